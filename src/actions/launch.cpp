@@ -192,10 +192,19 @@ static char *BuildCommandLine(va_list *arguments, size_t *parametersAt)
     return line;
 }
 
+typedef BOOL(WINAPI *ShellExecuteExProc)(LPSHELLEXECUTEINFOA info);
+
 // Windows refuses CreateProcessA for a program that needs administrator
 // rights, as setup and uninstall programs do; the shell asks for consent.
+// The shell library is loaded here, on this road only, so that no start of
+// the menu pays for it; once loaded it stays, as the program ends or waits.
 static bool StartThroughShell(const char *path, const char *parameters, HANDLE *process)
 {
+    HMODULE shell32 = LoadLibraryA("shell32.dll");
+    ShellExecuteExProc shellExecute =
+        shell32 != NULL ? (ShellExecuteExProc)(void (*)(void))GetProcAddress(shell32, "ShellExecuteExA") : NULL;
+    if (shellExecute == NULL)
+        return false;
     char directory[DIRECTORY_BUFFER_SIZE];
     DWORD length = GetCurrentDirectoryA(DIRECTORY_BUFFER_SIZE, directory);
     SHELLEXECUTEINFOA shell = {};
@@ -206,7 +215,7 @@ static bool StartThroughShell(const char *path, const char *parameters, HANDLE *
     // Without a directory the shell starts the program in the current one too.
     shell.lpDirectory = length != 0 && length < DIRECTORY_BUFFER_SIZE ? directory : NULL;
     shell.nShow = SW_SHOWNORMAL;
-    if (!ShellExecuteExA(&shell))
+    if (!shellExecute(&shell))
         return false;
     *process = shell.hProcess;
     return true;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Each program file must be a GUI-subsystem PE of its width and import
-# nothing but system DLLs.
+# nothing but system DLLs. SHELL32 is loaded only when a start needs
+# elevation, so it is not among them.
 set -u
-allowed='^(KERNEL32|USER32|GDI32|ADVAPI32|SHELL32|msvcrt)\.dll$'
+allowed='^(KERNEL32|USER32|GDI32|ADVAPI32|msvcrt)\.dll$'
 status=0
 for exe in "$@"; do
     if [ ! -f "$exe" ]; then

@@ -686,6 +686,32 @@ TEST_F(Launch, ElevationGoesThroughTheShell)
     }
 }
 
+TEST_F(Launch, ShellLibraryIsLoadedOnlyOnTheElevationRoad)
+{
+    // A start that needs no elevation leaves the shell library unloaded.
+    Build({});
+    HostAddProgram("C:\\WORK\\setup.exe", HostProgram{0, 0, 0, {}});
+    ASSERT_EQ(SpawnAndWait(SPAWN_WAIT, "setup.exe", "setup.exe", ARGUMENTS_END), 0);
+    EXPECT_TRUE(HostCallsOf(OP_LoadLibraryA).empty());
+
+    // A library or entry that cannot be had fails the start as a declined
+    // consent does: the search ends, nothing is held.
+    for (HostOp failing : {OP_LoadLibraryA, OP_GetProcAddress}) {
+        SCOPED_TRACE(failing == OP_LoadLibraryA ? "LoadLibraryA fails" : "GetProcAddress fails");
+        HostReset();
+        Build({{"C:\\B\\setup.exe"}, {}, {}, {}});
+        HostAddProgram("C:\\WORK\\setup.exe", HostProgram{0, ERROR_ELEVATION_REQUIRED, 0, {}});
+        HostSetEnvironment("PATH", "C:\\B");
+        HostFail(failing, ERROR_MOD_NOT_FOUND);
+        EXPECT_EQ(SpawnAndWait(SPAWN_WAIT, "setup.exe", "setup.exe", ARGUMENTS_END), -1);
+        ASSERT_EQ(HostCallsOf(OP_LoadLibraryA).size(), 1u);
+        EXPECT_EQ(HostCallsOf(OP_LoadLibraryA)[0].text, "shell32.dll");
+        EXPECT_EQ(HostStarts().size(), 1u) << "the shell was asked, or the search went on";
+        EXPECT_EQ(Probed(), std::vector<std::string>{".\\setup.exe"});
+        ExpectNothingHeld();
+    }
+}
+
 TEST_F(Launch, ElevatedStartWithoutParameters)
 {
     Build({});

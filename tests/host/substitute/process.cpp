@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
 #include <utility>
 
@@ -614,6 +615,36 @@ BOOL WINAPI ShellExecuteExA(LPSHELLEXECUTEINFOA info)
     Host.starts.push_back(start);
     RunProgram(start.error == ERROR_SUCCESS ? program : nullptr);
     return (BOOL)call.result;
+}
+
+// The shell library is the only one the program loads, by name.
+static struct HINSTANCE__ Shell32Module;
+
+HMODULE WINAPI LoadLibraryA(LPCSTR name)
+{
+    HostCall call = CallOf(OP_LoadLibraryA, name);
+    HMODULE module = nullptr;
+    if (!HostFailing(OP_LoadLibraryA) && strcasecmp(call.text.c_str(), "shell32.dll") == 0)
+        module = &Shell32Module;
+    else if (!Host.failing[OP_LoadLibraryA])
+        Host.lastError = ERROR_MOD_NOT_FOUND;
+    call.other = (uintptr_t)module;
+    call.result = module != nullptr;
+    HostRecord(call);
+    return module;
+}
+
+FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name)
+{
+    HostCall call = CallOf(OP_GetProcAddress, name);
+    FARPROC proc = nullptr;
+    if (!HostFailing(OP_GetProcAddress) && module == &Shell32Module && call.text == "ShellExecuteExA")
+        proc = (FARPROC)(void (*)(void))ShellExecuteExA;
+    else if (!Host.failing[OP_GetProcAddress])
+        Host.lastError = ERROR_PROC_NOT_FOUND;
+    call.result = proc != nullptr;
+    HostRecord(call);
+    return proc;
 }
 
 static HostProcessObject *FindProcessObject(HANDLE handle)

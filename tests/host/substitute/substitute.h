@@ -40,6 +40,8 @@ enum HostOp {
     OP_HeapAlloc,
     OP_HeapFree,
     OP_ShellExecuteExA,
+    OP_LoadLibraryA,
+    OP_GetProcAddress,
     OP_COUNT,
 };
 
