@@ -17,6 +17,8 @@ TEST(Language, EveryIdentifierPicksItsFolder)
         {0x0416, "Brazilian Portuguese"}, {0x0816, "Brazilian Portuguese"}, {0x041D, "Swedish"},
         {0x081D, "Swedish"}, {0x0409, "English"},    {0x0809, "English"},  {0x0411, "English"},
         {0x0419, "English"}, {0x0000, "English"},    {0xFFFF, "English"},  {0x0407 | 0xFC00, "German"},
+        // The primary language has ten bits: with bit 8 or 9 set it is none of the listed ones.
+        {0x0207, "English"}, {0x0307, "English"},    {0x0216, "English"},  {0x0107, "English"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "language 0x" << std::hex << c.id);
