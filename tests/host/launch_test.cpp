@@ -225,6 +225,14 @@ TEST_F(Launch, PathIsSearchedByEachServicesOwnRules)
         {START, "C:\\B", "dir\\setup.exe", {{"C:\\B\\dir\\setup.exe"}, {}, {}, {}}, {"dir\\setup.exe"}, nullptr},
         {START, "C:\\B", "dir/setup.exe", {{"C:\\B\\dir\\setup.exe"}, {}, {}, {}}, {"dir/setup.exe"}, nullptr},
         {START, "C:\\B", "C:setup.exe", {{"C:\\B\\setup.exe"}, {}, {}, {}}, {"C:setup.exe"}, nullptr},
+        {START, "C:\\B", "C:setup", {{"C:\\B\\setup.exe"}, {}, {}, {}},
+         {"C:setup.com", "C:setup.exe", "C:setup.bat", "C:setup.cmd"}, nullptr},
+        {START, "C:\\B", "C:", {{"C:\\B\\C:.exe"}, {}, {}, {}}, {"C:.com", "C:.exe", "C:.bat", "C:.cmd"}, nullptr},
+        // A ":" anywhere but the second byte leaves the name bare.
+        {START, "C:\\B", "ab:c", {{"C:\\B\\ab:c.exe"}, {}, {}, {}},
+         {"ab:c.com", "ab:c.exe", "ab:c.bat", "ab:c.cmd", "C:\\B\\ab:c.com", "C:\\B\\ab:c.exe"}, "C:\\B\\ab:c.exe"},
+        {START, "C:\\B", ":ab", {{"C:\\B\\:ab.exe"}, {}, {}, {}},
+         {":ab.com", ":ab.exe", ":ab.bat", ":ab.cmd", "C:\\B\\:ab.com", "C:\\B\\:ab.exe"}, "C:\\B\\:ab.exe"},
         // SpawnAndWait joins every entry with the whole name, unless it holds a "/".
         {SPAWN, "D:\\BIN;C:\\B", "C:\\WIN\\REMOVE.EXE", {{}, {}, {"C:\\B"}, {}},
          {"C:\\WIN\\REMOVE.EXE", "D:\\BIN\\C:\\WIN\\REMOVE.EXE", "C:\\B\\C:\\WIN\\REMOVE.EXE"}, nullptr},
