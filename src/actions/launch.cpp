@@ -223,7 +223,9 @@ static bool StartThroughShell(const char *path, const char *parameters, HANDLE *
 
 static int WaitForExit(const PROCESS_INFORMATION &process)
 {
-    // The shell may hand over to a program without giving its process.
+    // The shell may hand over to a program without giving its process: then
+    // there is nothing to wait for or close, and SpawnAndWait returns 0, as
+    // for a program that started and ended well.
     if (process.hProcess == NULL)
         return 0;
     DWORD exitCode = (DWORD)-1;

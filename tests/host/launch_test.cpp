@@ -757,4 +757,51 @@ TEST_F(Launch, EveryFailedAllocationFailsTheStartAndLeavesNothing)
     }
 }
 
+TEST_F(Launch, AnAllocationThatFailsEndsTheSearch)
+{
+    // The first entry has no program; both later ones have one, so a search
+    // that went on after the failure would start one of them.
+    auto world = [] {
+        HostReset();
+        Build({{"C:\\B\\setup.exe", "C:\\C\\setup.exe"}, {}, {"C:\\A"}, {}});
+        HostSetEnvironment("PATH", "C:\\A;C:\\B;C:\\C");
+    };
+    for (Service service : {SPAWN, START}) {
+        world();
+        ASSERT_EQ(RunService(service, "setup.exe"), 0);
+        ASSERT_EQ(Started(), "C:\\B\\setup.exe");
+        size_t allocations = HostCallsOf(OP_HeapAlloc).size();
+        ASSERT_GE(allocations, 5u);
+        for (size_t failing = 0; failing < allocations; failing++) {
+            SCOPED_TRACE(testing::Message() << ServiceName(service) << ", allocation " << failing << " fails");
+            world();
+            HostFailHeapOnce((int)failing);
+            EXPECT_EQ(RunService(service, "setup.exe"), -1);
+            EXPECT_TRUE(HostStarted().empty());
+            for (const std::string &probed : Probed())
+                EXPECT_NE(probed, "C:\\C\\setup.exe") << "an entry after the failure was tried";
+            // Only the one allocation failed.
+            EXPECT_EQ(HostCallsOf(OP_HeapAlloc).size() - HostCallsOf(OP_HeapFree).size(), 1u);
+            ExpectNothingHeld();
+        }
+    }
+}
+
+TEST_F(Launch, ShellStartWithoutAProcessCountsAsSuccessWithNothingToWaitFor)
+{
+    Build({{"C:\\B\\setup.exe"}, {}, {}, {}});
+    HostSetEnvironment("PATH", "C:\\B");
+    HostProgram handedOver = {7, ERROR_ELEVATION_REQUIRED, 0, {}, true};
+    HostAddProgram("C:\\WORK\\setup.exe", handedOver);
+    EXPECT_EQ(SpawnAndWait(SPAWN_WAIT, "setup.exe", "setup.exe", ARGUMENTS_END), 0);
+    ASSERT_EQ(HostStarted().size(), 1u);
+    EXPECT_TRUE(HostStarted()[0].viaShell);
+    EXPECT_EQ(HostStarted()[0].application, ".\\setup.exe");
+    EXPECT_EQ(Probed(), std::vector<std::string>{".\\setup.exe"}) << "the search went on";
+    EXPECT_TRUE(HostCallsOf(OP_WaitForSingleObject).empty());
+    EXPECT_TRUE(HostCallsOf(OP_GetExitCodeProcess).empty());
+    EXPECT_TRUE(HostCallsOf(OP_CloseHandle).empty());
+    ExpectNothingHeld();
+}
+
 }  // namespace

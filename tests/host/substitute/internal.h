@@ -74,6 +74,7 @@ struct HostState {
     std::map<uintptr_t, HostBlock> heap;  // by the address handed out
     bool heapLimited;
     int heapAllowance;
+    bool heapFailsOnce;
     std::vector<HostStart> starts;
     HANDLE stdHandles[3];
     std::map<uintptr_t, DWORD> fileTypes;

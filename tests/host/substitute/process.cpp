@@ -335,6 +335,13 @@ void HostFailHeapAfter(int successes)
 {
     Host.heapLimited = true;
     Host.heapAllowance = successes;
+    Host.heapFailsOnce = false;
+}
+
+void HostFailHeapOnce(int successes)
+{
+    HostFailHeapAfter(successes);
+    Host.heapFailsOnce = true;
 }
 
 void HostHealHeap()
@@ -604,7 +611,7 @@ BOOL WINAPI ShellExecuteExA(LPSHELLEXECUTEINFOA info)
     start.program = full;
     info->hProcess = nullptr;
     if (start.error == ERROR_SUCCESS) {
-        if (info->fMask & SEE_MASK_NOCLOSEPROCESS)
+        if ((info->fMask & SEE_MASK_NOCLOSEPROCESS) && !program->behaviour.shellGivesNoProcess)
             info->hProcess = (HANDLE)NewProcessObject(false, program->behaviour.exitCode);
         call.other = (uintptr_t)info->hProcess;
     } else {
@@ -770,7 +777,10 @@ LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, size_t bytes)
     call.handle = (uintptr_t)heap;
     call.values[0] = (int)bytes;
     call.values[1] = (int)flags;
-    bool refused = HostFailing(OP_HeapAlloc) || (Host.heapLimited && Host.heapAllowance <= 0);
+    bool limitReached = Host.heapLimited && Host.heapAllowance <= 0;
+    bool refused = HostFailing(OP_HeapAlloc) || limitReached;
+    if (limitReached && Host.heapFailsOnce)
+        Host.heapLimited = false;
     if (heap != HOST_HEAP) {
         Host.misuses++;
     } else if (!refused) {

@@ -138,6 +138,7 @@ struct HostProgram {
     DWORD createError;           // CreateProcessA fails with it (740: needs elevation); 0 starts
     DWORD shellError;            // ShellExecuteExA fails with it (1223: consent declined); 0 starts
     std::function<void()> run;   // what the program does, run as it starts
+    bool shellGivesNoProcess;    // the shell hands it to a running program and gives no process handle
 };
 void HostAddProgram(const std::string &path, const HostProgram &program = HostProgram());
 // GetFileAttributesA of exactly this path fails with the error.
@@ -201,6 +202,9 @@ HostExit HostRunUntilExit(const std::function<void()> &body);
 // After this many more successful HeapAlloc calls every further one fails;
 // HostHealHeap lifts the limit. Blocks come filled with 0xBD.
 void HostFailHeapAfter(int successes);
+// After this many more successful HeapAlloc calls the next one fails, and
+// every later one succeeds again.
+void HostFailHeapOnce(int successes);
 void HostHealHeap();
 
 // Live process and thread handles and heap blocks; misuses as in
