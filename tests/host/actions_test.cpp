@@ -15,6 +15,8 @@
 namespace {
 
 const char *const COMMAND = "C:\\WIN\\REMOVE.EXE -aC:\\GAMES\\DEMO\\REMOVE.LOG -bC:\\GAMES\\DEMO\\EXTRA.DLL";
+// The product's entry, as the uninstaller and the setup program know it.
+const char *const KEY_PATH = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tervalon";
 
 std::vector<std::string> DirectoryChanges()
 {
@@ -72,7 +74,7 @@ protected:
     {
         HostReset();
         AppInstance = MODULE_INSTANCE;
-        HostRegSetString(UNINSTALL_KEY_PATH, UNINSTALL_VALUE_NAME, COMMAND);
+        HostRegSetString(KEY_PATH, "UninstallString", COMMAND);
         ASSERT_EQ(QueryInstallState(), INSTALL_FOUND);
         ASSERT_STREQ(InstallDir, "C:\\GAMES\\DEMO\\");
         strcpy(LauncherDir, "D:\\DISC");
@@ -199,14 +201,15 @@ TEST_F(Actions, InstallRefusesALauncherFolderTooLongForTheBuffer)
     const struct {
         size_t length;
         int language;
+        const char *folderName;
         bool acts;
     } cases[] = {
         // "Brazilian Portuguese" has 20 characters: 242 + 1 + 20 and the zero fill 264 bytes.
-        {242, 0, true},
-        {243, 0, false},
-        {255, 2, true},
-        {256, 2, false},
-        {259, 2, false},
+        {242, 0, "Brazilian Portuguese", true},
+        {243, 0, "Brazilian Portuguese", false},
+        {255, 2, "English", true},
+        {256, 2, "English", false},
+        {259, 2, "English", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "LauncherDir of " << c.length << " characters, language " << c.language);
@@ -218,7 +221,7 @@ TEST_F(Actions, InstallRefusesALauncherFolderTooLongForTheBuffer)
         HostExit exit = Press(SLOT_INSTALL);
         EXPECT_FALSE(exit.exited);
         if (c.acts) {
-            std::string folder = launcherDir + "\\" + InstallFolderNames[c.language];
+            std::string folder = launcherDir + "\\" + c.folderName;
             EXPECT_EQ(DirectoryChanges(), (std::vector<std::string>{folder, launcherDir}));
             EXPECT_EQ(DrawnPictures(), INSTALLED_REPAINT);
         } else {
@@ -235,7 +238,7 @@ TEST_F(Actions, UninstallRunsTheCommandWaitsAndRepaints)
 {
     // The uninstaller removes the product's entry while it runs.
     HostAddProgram("C:\\WIN\\REMOVE.EXE",
-                   HostProgram{0, 0, 0, [] { HostRegDeleteKey(UNINSTALL_KEY_PATH); }});
+                   HostProgram{0, 0, 0, [] { HostRegDeleteKey(KEY_PATH); }});
     HostExit exit = Press(SLOT_UNINSTALL);
     EXPECT_FALSE(exit.exited);
     EXPECT_TRUE(DirectoryChanges().empty());
@@ -249,6 +252,23 @@ TEST_F(Actions, UninstallRunsTheCommandWaitsAndRepaints)
     ASSERT_GE(wait, 0);
     EXPECT_LT(wait, FirstCall(OP_BitBlt));
     EXPECT_EQ(DrawnPictures(), REMOVED_REPAINT);
+    ExpectNothingHeld();
+}
+
+TEST_F(Actions, UninstallHandedOverByTheShellRepaintsAtOnce)
+{
+    // The uninstaller needs elevation, and the shell hands it to a program
+    // that is already running, without a process to wait for.
+    HostAddProgram("C:\\WIN\\REMOVE.EXE", HostProgram{0, ERROR_ELEVATION_REQUIRED, 0, {}, true});
+    HostExit exit = Press(SLOT_UNINSTALL);
+    EXPECT_FALSE(exit.exited);
+    ASSERT_EQ(HostStarted().size(), 1u);
+    EXPECT_TRUE(HostStarted()[0].viaShell);
+    EXPECT_EQ(HostStarted()[0].application, "C:\\WIN\\REMOVE.EXE ");
+    EXPECT_EQ(HostStarted()[0].commandLine, "-aC:\\GAMES\\DEMO\\REMOVE.LOG  -bC:\\GAMES\\DEMO\\EXTRA.DLL");
+    EXPECT_TRUE(HostCallsOf(OP_WaitForSingleObject).empty());
+    EXPECT_LT(FirstCall(OP_ShellExecuteExA), FirstCall(OP_BitBlt));
+    EXPECT_EQ(DrawnPictures(), INSTALLED_REPAINT);
     ExpectNothingHeld();
 }
 

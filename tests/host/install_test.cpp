@@ -91,7 +91,7 @@ TEST_F(InstallRecord, OpensForReadingOnlyAndOffers257Bytes)
     std::vector<HostCall> opens = HostCallsOf(OP_RegOpenKeyExA);
     ASSERT_EQ(opens.size(), 1u);
     EXPECT_EQ(opens[0].handle, (uintptr_t)HKEY_LOCAL_MACHINE);
-    EXPECT_EQ(opens[0].text, UNINSTALL_KEY_PATH);
+    EXPECT_EQ(opens[0].text, "Software\\Microsoft\\windows\\currentversion\\uninstall\\Tervalon");
     EXPECT_EQ(opens[0].values[0], 0) << "options";
     EXPECT_EQ((REGSAM)opens[0].values[1], (REGSAM)KEY_QUERY_VALUE) << "read access only, in the default view";
     std::vector<HostCall> reads = HostCallsOf(OP_RegQueryValueExA);
