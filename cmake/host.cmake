@@ -39,6 +39,7 @@ target_compile_options(program_entry4 PRIVATE ${PROGRAM_OPTIONS})
 target_compile_definitions(program_entry4 PUBLIC HANDLE_ENTRY_SIZE=4)
 target_link_libraries(program_entry4 PUBLIC substitute)
 add_executable(launch_tests_entry4 ${CMAKE_SOURCE_DIR}/tests/host/launch_test.cpp)
+target_compile_definitions(launch_tests_entry4 PRIVATE EXPECT_FOUR_BYTE_ENTRIES)
 target_link_libraries(launch_tests_entry4 PRIVATE program_entry4 GTest::gtest_main)
 gtest_discover_tests(launch_tests_entry4 TEST_PREFIX entry4. PROPERTIES LABELS host)
 

@@ -469,54 +469,79 @@ TEST_F(Launch, StartedProgramsInheritTheDirectoryAndItsVariable)
     EXPECT_TRUE(found);
 }
 
-// The expected table for three entries: count, flags, handle-sized handles.
-std::vector<BYTE> Table(const BYTE flags[3], const uintptr_t handles[3])
+// The table bytes are written out for each entry size, so a wrong entry size
+// in the services cannot agree with the test. The host build's handles are
+// 8 bytes; the launch tests are built a second time for 4-byte entries.
+#ifdef EXPECT_FOUR_BYTE_ENTRIES
+const bool FourByteEntries = true;
+#else
+static_assert(sizeof(HANDLE) == 8, "the host tests expect 8-byte handles");
+const bool FourByteEntries = false;
+#endif
+
+struct ExpectedTable {
+    std::vector<BYTE> entries4;
+    std::vector<BYTE> entries8;
+};
+
+const std::vector<BYTE> &ForThisBuild(const ExpectedTable &table)
 {
-    std::vector<BYTE> bytes = {3, 0, 0, 0, flags[0], flags[1], flags[2]};
-    for (int i = 0; i < 3; i++) {
-        for (size_t b = 0; b < HANDLE_ENTRY_SIZE; b++)
-            bytes.push_back((BYTE)(handles[i] >> (8 * b)));
-    }
-    return bytes;
+    return FourByteEntries ? table.entries4 : table.entries8;
+}
+
+std::vector<BYTE> Joined(std::vector<BYTE> head, const std::vector<BYTE> &handles)
+{
+    head.insert(head.end(), handles.begin(), handles.end());
+    return head;
 }
 
 TEST_F(Launch, StandardHandlesTravelInTheStartupRecord)
 {
-    const uintptr_t none = (uintptr_t)-1;
+    const DWORD remote = 0x8000;  // FILE_TYPE_REMOTE
+    // Three handles above 32 bits, so that the 8-byte entries are seen whole.
+    const ExpectedTable highHandles = {
+        {0x10, 0x00, 0x00, 0x00, 0x14, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x00},
+        {0x10, 0x00, 0x00, 0x00, 0x78, 0x56, 0x34, 0x12, 0x14, 0x00, 0x00, 0x00, 0x78, 0x56, 0x34, 0x12,
+         0x18, 0x00, 0x00, 0x00, 0x78, 0x56, 0x34, 0x12},
+    };
+    const ExpectedTable noHandles = {
+        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+    };
     const struct {
         const char *what;
         bool hasHandle;
         HANDLE handle;
         DWORD type;
-        BYTE flag;
-        bool passed;
+        std::vector<BYTE> countAndFlags;
+        const ExpectedTable &handles;
     } cases[] = {
-        {"no handle", false, nullptr, FILE_TYPE_UNKNOWN, 0xC1, false},
-        {"invalid handle", false, INVALID_HANDLE_VALUE, FILE_TYPE_UNKNOWN, 0xC1, false},
-        {"handle of unknown type", true, nullptr, FILE_TYPE_UNKNOWN, 0xC1, false},
-        {"disk file", true, nullptr, FILE_TYPE_DISK, 0x81, true},
-        {"character device", true, nullptr, FILE_TYPE_CHAR, 0xC1, true},
-        {"pipe", true, nullptr, FILE_TYPE_PIPE, 0x89, true},
-        {"remote disk file", true, nullptr, 0x8000 | FILE_TYPE_DISK, 0x81, true},
+        {"no handle", false, nullptr, FILE_TYPE_UNKNOWN, {3, 0, 0, 0, 0xC1, 0xC1, 0xC1}, noHandles},
+        {"invalid handle", false, INVALID_HANDLE_VALUE, FILE_TYPE_UNKNOWN, {3, 0, 0, 0, 0xC1, 0xC1, 0xC1}, noHandles},
+        {"handle of unknown type", true, nullptr, FILE_TYPE_UNKNOWN, {3, 0, 0, 0, 0xC1, 0xC1, 0xC1}, noHandles},
+        {"disk file", true, nullptr, FILE_TYPE_DISK, {3, 0, 0, 0, 0x81, 0x81, 0x81}, highHandles},
+        {"character device", true, nullptr, FILE_TYPE_CHAR, {3, 0, 0, 0, 0xC1, 0xC1, 0xC1}, highHandles},
+        {"pipe", true, nullptr, FILE_TYPE_PIPE, {3, 0, 0, 0, 0x89, 0x89, 0x89}, highHandles},
+        // The remote bit says where the file lies, not what it is.
+        {"remote disk file", true, nullptr, remote | FILE_TYPE_DISK, {3, 0, 0, 0, 0x81, 0x81, 0x81}, highHandles},
+        {"remote character device", true, nullptr, remote | FILE_TYPE_CHAR, {3, 0, 0, 0, 0xC1, 0xC1, 0xC1},
+         highHandles},
+        {"remote pipe", true, nullptr, remote | FILE_TYPE_PIPE, {3, 0, 0, 0, 0x89, 0x89, 0x89}, highHandles},
     };
     const DWORD streams[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         HostReset();
         Build({{"C:\\WORK\\prog.exe"}, {}, {}, {}});
-        BYTE flags[3];
-        uintptr_t handles[3];
         for (int i = 0; i < 3; i++) {
-            // Handles above 32 bits show that the 64-bit entries are whole.
             HANDLE handle = c.hasHandle ? (HANDLE)(uintptr_t)(0x1234567800000010ull + 4 * i) : c.handle;
             HostSetStdHandle(streams[i], handle, c.type);
-            flags[i] = c.flag;
-            handles[i] = c.passed ? (uintptr_t)handle : none;
         }
         EXPECT_EQ(SpawnAndWait(SPAWN_WAIT, "prog", "prog", ARGUMENTS_END), 0);
         ASSERT_EQ(HostStarted().size(), 1u);
-        EXPECT_EQ(HostStarted()[0].reserved2, Table(flags, handles));
-        EXPECT_EQ(HostStarted()[0].reserved2.size(), HANDLE_ENTRY_SIZE == 4 ? 19u : 31u);
+        EXPECT_EQ(HostStarted()[0].reserved2, Joined(c.countAndFlags, ForThisBuild(c.handles)));
+        EXPECT_EQ(HostStarted()[0].reserved2.size(), FourByteEntries ? 19u : 31u);
         ExpectNothingHeld();
     }
 }
@@ -528,19 +553,22 @@ TEST_F(Launch, MixedStandardHandles)
     HostSetStdHandle(STD_OUTPUT_HANDLE, (HANDLE)(uintptr_t)0x1234, FILE_TYPE_PIPE);
     HostSetStdHandle(STD_ERROR_HANDLE, (HANDLE)(uintptr_t)0x5678, FILE_TYPE_CHAR);
     EXPECT_EQ(SpawnAndWait(SPAWN_WAIT, "prog", "prog", ARGUMENTS_END), 0);
-    const BYTE flags[3] = {0xC1, 0x89, 0xC1};
-    const uintptr_t handles[3] = {(uintptr_t)-1, 0x1234, 0x5678};
+    const ExpectedTable expected = {
+        {0x03, 0x00, 0x00, 0x00, 0xC1, 0x89, 0xC1, 0xFF, 0xFF, 0xFF, 0xFF, 0x34, 0x12, 0x00, 0x00, 0x78, 0x56, 0x00,
+         0x00},
+        {0x03, 0x00, 0x00, 0x00, 0xC1, 0x89, 0xC1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x34,
+         0x12, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x78, 0x56, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+    };
     ASSERT_EQ(HostStarted().size(), 1u);
-    EXPECT_EQ(HostStarted()[0].reserved2, Table(flags, handles));
+    EXPECT_EQ(HostStarted()[0].reserved2, ForThisBuild(expected));
 }
 
 TEST_F(Launch, ATableOfMoreThanThreeEntriesIsPassedOn)
 {
-    std::vector<BYTE> five = {5, 0, 0, 0, 0xC1, 0x89, 0xC1, 0x01, 0x09};
-    for (int i = 0; i < 5; i++) {
-        for (size_t b = 0; b < HANDLE_ENTRY_SIZE; b++)
-            five.push_back((BYTE)(i * 16 + b));
-    }
+    // Passed on byte for byte, whatever its entries hold.
+    const std::vector<BYTE> five = {5,    0,    0,    0,    0xC1, 0x89, 0xC1, 0x01, 0x09, 0x00, 0x01, 0x02,
+                                    0x03, 0x10, 0x11, 0x12, 0x13, 0x20, 0x21, 0x22, 0x23, 0x30, 0x31, 0x32,
+                                    0x33, 0x40, 0x41, 0x42, 0x43};
     std::vector<BYTE> three = five;
     three[0] = 3;
     const struct {
@@ -552,6 +580,12 @@ TEST_F(Launch, ATableOfMoreThanThreeEntriesIsPassedOn)
         {"three entries", three, false},
         {"too short for a count", {9, 0}, false},
         {"a negative count", {0xFF, 0xFF, 0xFF, 0xFF}, false},
+    };
+    const ExpectedTable own = {
+        {0x03, 0x00, 0x00, 0x00, 0xC1, 0xC1, 0xC1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+         0xFF},
+        {0x03, 0x00, 0x00, 0x00, 0xC1, 0xC1, 0xC1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -565,10 +599,8 @@ TEST_F(Launch, ATableOfMoreThanThreeEntriesIsPassedOn)
             EXPECT_EQ(start.reserved2Pointer, HostInheritedTable());
             EXPECT_EQ(start.reserved2, c.inherited);
         } else {
-            const BYTE flags[3] = {0xC1, 0xC1, 0xC1};
-            const uintptr_t handles[3] = {(uintptr_t)-1, (uintptr_t)-1, (uintptr_t)-1};
             EXPECT_NE(start.reserved2Pointer, HostInheritedTable());
-            EXPECT_EQ(start.reserved2, Table(flags, handles));
+            EXPECT_EQ(start.reserved2, ForThisBuild(own));
         }
         ExpectNothingHeld();
     }
