@@ -1,6 +1,7 @@
 // Reads the resource section of each Windows program file back and checks
 // that it carries the menu's dialog, its eleven bitmaps (the very bytes of
-// res/*.bmp) and its icon, all under English (United Kingdom), 0x0809.
+// res/*.bmp), its icon, the version information Explorer shows and the
+// application manifest, all under English (United Kingdom), 0x0809.
 //   check_resources RES_FOLDER EXE...
 #include <cstdint>
 #include <cstdio>
@@ -11,8 +12,38 @@
 
 namespace {
 
-const uint32_t RT_BITMAP = 2, RT_ICON = 3, RT_DIALOG = 5, RT_GROUP_ICON = 14;
+const uint32_t RT_BITMAP = 2, RT_ICON = 3, RT_DIALOG = 5, RT_GROUP_ICON = 14, RT_VERSION = 16, RT_MANIFEST = 24;
 const uint32_t LANGUAGE_EN_GB = 0x0809;
+
+// The file properties, in the resources' language and the Unicode code page.
+const char *const STRING_TABLE = "080904B0";
+struct VersionString {
+    const char *key;
+    const char *value;
+};
+const VersionString VERSION_STRINGS[] = {
+    {"CompanyName", "Brackenmoor Software"},
+    {"FileDescription", "Tervalon disc menu"},
+    {"FileVersion", AUTORUN_VERSION},
+    {"InternalName", "autorun"},
+    {"LegalCopyright", "\xC2\xA9 1999 Brackenmoor Software. All rights reserved."},
+    {"OriginalFilename", "autorun.exe"},
+    {"ProductName", "Tervalon"},
+    {"ProductVersion", AUTORUN_VERSION},
+};
+
+// What the manifest must say, and what it must not: a DPI-awareness entry
+// would make the program draw its 640x480 picture small at a higher scale.
+const char *const MANIFEST_REQUIRED[] = {
+    "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",
+    "<compatibility xmlns=\"urn:schemas-microsoft-com:compatibility.v1\">",
+    "<supportedOS Id=\"{e2011457-1546-43c5-a5fe-008deee3d3f0}\"/>", // Vista
+    "<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>", // 7
+    "<supportedOS Id=\"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}\"/>", // 8
+    "<supportedOS Id=\"{1f676c76-80e1-4239-95bb-83d0f6d0da78}\"/>", // 8.1
+    "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>", // 10 and 11
+};
+const char *const MANIFEST_FORBIDDEN[] = {"dpiAware", "gdiScaling"};
 
 struct Expected {
     uint32_t id;
@@ -145,6 +176,72 @@ void Walk(const Image &image, size_t root, size_t directory, int level, Resource
     }
 }
 
+// One node of the version information tree: length, value length, type,
+// UTF-16 key, the value and the children, each on a 4-byte boundary.
+struct VersionNode {
+    std::string key;
+    size_t value = 0, valueBytes = 0, children = 0, end = 0;
+    bool text = false;
+};
+
+size_t Align4(size_t at)
+{
+    return (at + 3) & ~size_t(3);
+}
+
+// UTF-16 text up to its terminator or `limit`, as UTF-8 (the characters used here are all below U+0800).
+std::string Utf8(const std::vector<uint8_t> &b, size_t at, size_t limit, size_t *after = nullptr)
+{
+    std::string out;
+    for (; at + 1 < limit; at += 2) {
+        const uint32_t c = Le(b, at, 2);
+        if (c == 0) {
+            at += 2;
+            break;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    if (after)
+        *after = at;
+    return out;
+}
+
+bool ReadNode(const std::vector<uint8_t> &b, size_t at, size_t limit, VersionNode &node)
+{
+    const size_t length = Le(b, at, 2), valueLength = Le(b, at + 2, 2);
+    if (length < 6 || at + length > limit)
+        return false;
+    node.end = at + length;
+    node.text = Le(b, at + 4, 2) == 1;
+    size_t afterKey = 0;
+    node.key = Utf8(b, at + 6, node.end, &afterKey);
+    node.value = Align4(afterKey);
+    node.valueBytes = node.text ? 2 * valueLength : valueLength;
+    node.children = Align4(node.value + node.valueBytes);
+    return node.value + node.valueBytes <= node.end;
+}
+
+// The child of `parent` with the given key, or false.
+bool FindChild(const std::vector<uint8_t> &b, const VersionNode &parent, const std::string &key, VersionNode &found)
+{
+    for (size_t at = parent.children; at < parent.end;) {
+        VersionNode child;
+        if (!ReadNode(b, at, parent.end, child))
+            return false;
+        if (child.key == key) {
+            found = child;
+            return true;
+        }
+        at = Align4(child.end);
+    }
+    return false;
+}
+
 int failures = 0;
 
 void Check(bool ok, const std::string &exe, const std::string &what)
@@ -159,6 +256,67 @@ const Resource *Find(const std::vector<Resource> &all, uint32_t type, const std:
         if (r.type == type && r.name == name && (!name.empty() || r.id == id))
             return &r;
     return nullptr;
+}
+
+void CheckVersion(const std::vector<Resource> &all, const std::string &exe)
+{
+    int count = 0;
+    for (const Resource &r : all)
+        count += r.type == RT_VERSION;
+    const Resource *version = Find(all, RT_VERSION, "", 1);
+    Check(count == 1 && version, exe, "holds one version resource, number 1");
+    if (!version)
+        return;
+    const std::vector<uint8_t> &v = version->data;
+    VersionNode root;
+    const bool rooted = ReadNode(v, 0, v.size(), root) && root.key == "VS_VERSION_INFO" && root.valueBytes == 52 &&
+                        Le(v, root.value, 4) == 0xFEEF04BD;
+    Check(rooted, exe, "version resource starts with VS_VERSION_INFO and its fixed part");
+    if (!rooted)
+        return;
+    // The fixed part: numbers major.minor, patch.0 for file and product;
+    // no debug or pre-release flags; a Win32 application.
+    const size_t fixed = root.value;
+    const uint32_t high = (AUTORUN_VERSION_MAJOR << 16) | AUTORUN_VERSION_MINOR, low = AUTORUN_VERSION_PATCH << 16;
+    Check(Le(v, fixed + 8, 4) == high && Le(v, fixed + 12, 4) == low && Le(v, fixed + 16, 4) == high &&
+              Le(v, fixed + 20, 4) == low,
+          exe, "file and product version numbers are " AUTORUN_VERSION ".0");
+    Check((Le(v, fixed + 28, 4) & Le(v, fixed + 24, 4)) == 0 && Le(v, fixed + 32, 4) == 0x40004 &&
+              Le(v, fixed + 36, 4) == 1,
+          exe, "a release build of a Windows NT application");
+
+    VersionNode strings, table, vars, translation;
+    const bool tabled = FindChild(v, root, "StringFileInfo", strings) && FindChild(v, strings, STRING_TABLE, table);
+    Check(tabled, exe, std::string("holds the string table ") + STRING_TABLE);
+    for (const VersionString &s : VERSION_STRINGS) {
+        VersionNode value;
+        const bool found = tabled && FindChild(v, table, s.key, value) && value.text;
+        const std::string text = found ? Utf8(v, value.value, value.value + value.valueBytes) : "";
+        Check(found && text == s.value, exe, std::string(s.key) + " is \"" + s.value + "\" (\"" + text + "\")");
+    }
+    const bool translated = FindChild(v, root, "VarFileInfo", vars) && FindChild(v, vars, "Translation", translation) &&
+                            translation.valueBytes == 4 && Le(v, translation.value, 2) == LANGUAGE_EN_GB &&
+                            Le(v, translation.value + 2, 2) == 1200;
+    Check(translated, exe, "its translation is 0x0809, code page 1200");
+}
+
+void CheckManifest(const std::string &res, const std::vector<Resource> &all, const std::string &exe)
+{
+    int count = 0;
+    for (const Resource &r : all)
+        count += r.type == RT_MANIFEST;
+    // Number 1 is the manifest the loader reads when it starts a program.
+    const Resource *manifest = Find(all, RT_MANIFEST, "", 1);
+    Check(count == 1 && manifest, exe, "holds one manifest, number 1");
+    if (!manifest)
+        return;
+    const std::string text(manifest->data.begin(), manifest->data.end());
+    const std::vector<uint8_t> file = ReadFile(res + "/autorun.manifest");
+    Check(manifest->data == file, exe, "the manifest is res/autorun.manifest");
+    for (const char *required : MANIFEST_REQUIRED)
+        Check(text.find(required) != std::string::npos, exe, std::string("the manifest says ") + required);
+    for (const char *forbidden : MANIFEST_FORBIDDEN)
+        Check(text.find(forbidden) == std::string::npos, exe, std::string("the manifest has no ") + forbidden);
 }
 
 void CheckExe(const std::string &res, const std::string &exe)
@@ -198,6 +356,9 @@ void CheckExe(const std::string &res, const std::string &exe)
     };
     const Resource *dialog = Find(all, RT_DIALOG, "DLG_MASTER", 0);
     Check(dialog && dialog->data == DLG_MASTER_BYTES, exe, "holds the 36-byte dialog template DLG_MASTER");
+
+    CheckVersion(all, exe);
+    CheckManifest(res, all, exe);
 
     const Resource *group = Find(all, RT_GROUP_ICON, "APPICON", 0);
     const Resource *firstGroup = nullptr;
