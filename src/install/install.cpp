@@ -20,6 +20,12 @@ InstallState QueryInstallState(void)
     RegCloseKey(UninstallKey);
     if (status != ERROR_SUCCESS)
         return INSTALL_NO_COMMAND;
+    // Data without a zero byte (a string stored without one, binary data, a
+    // number) end where the read says; otherwise the rest of an earlier,
+    // longer command would be taken as theirs. A full read ends at the
+    // never-written byte after the 257.
+    if (size < UNINSTALL_TEXT_SIZE)
+        UninstallCommand.Text[size] = '\0';
     ParseUninstallCommand();
     return INSTALL_FOUND;
 }

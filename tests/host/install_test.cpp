@@ -117,6 +117,39 @@ TEST_F(InstallRecord, TextOf256CharactersFitsAnd257DoNot)
         EXPECT_EQ(read.values[0], 257);
 }
 
+TEST_F(InstallRecord, AShorterValueEndsWhereItsDataEnd)
+{
+    const std::string longer = "C:\\T\\UNINST.EXE -aC:\\T\\X.LOG -bY";
+    const struct {
+        const char *name;
+        DWORD type;
+        std::vector<BYTE> data;
+        const char *text;
+        const char *program;
+    } cases[] = {
+        {"string with its zero", REG_SZ, {'C', ':', '\\', 'U', '.', 'E', 'X', 'E', 0}, "C:\\U.EXE", "C:\\U.EXE"},
+        {"string stored without its zero", REG_SZ, {'C', ':', '\\', 'U', '.', 'E', 'X', 'E'}, "C:\\U.EXE", "C:\\U.EXE"},
+        {"binary without a zero", REG_BINARY, {'B', 'B'}, "BB", "BB"},
+        {"binary with a zero inside", REG_BINARY, {'B', 0, 'B'}, "B", "B"},
+        {"dword", REG_DWORD, {0x41, 0x41, 0x41, 0x41}, "AAAA", "AAAA"},
+        {"no data", REG_BINARY, {}, "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HostReset();
+        ClearRecord();
+        HostRegCreateKey(KeyPath);
+        HostRegSetString(KeyPath, "UninstallString", longer);
+        ASSERT_EQ(QueryInstallState(), INSTALL_FOUND);
+        ASSERT_EQ(std::string(UninstallCommand.Text), longer);
+        HostRegSetValue(KeyPath, "UninstallString", c.type, c.data);
+        EXPECT_EQ(QueryInstallState(), INSTALL_FOUND);
+        EXPECT_EQ(std::string(UninstallCommand.Text), c.text) << "nothing of the longer value is left";
+        ExpectPieces(c.program, "", "", "");
+        EXPECT_EQ(UninstallCommand.Text[UNINSTALL_TEXT_SIZE], 0);
+    }
+}
+
 TEST_F(InstallRecord, PiecesOutliveLaterFailures)
 {
     HostRegCreateKey(KeyPath);
