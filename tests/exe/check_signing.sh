@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# tools/sign-program with a throwaway self-signed certificate: the signature
+# of each signed copy must be valid for that certificate and no other, cover
+# every byte of the program, and leave its resources as they were. Without a
+# certificate the tool must sign nothing.
+#   check_signing.sh SOURCE_DIR CHECK_RESOURCES EXE...
+set -u
+source_dir=$1
+check_resources=$2
+shift 2
+sign="$source_dir/tools/sign-program"
+
+for tool in openssl osslsigncode; do
+    command -v $tool >/dev/null || { echo "FAIL: $tool is missing; run tools/setup-debian"; exit 1; }
+done
+work=$(mktemp -d "${TMPDIR:-/tmp}/signing.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+status=0
+fail() {
+    echo "FAIL: $*"
+    status=1
+}
+
+u32() { od -An -tu4 --endian=little -j "$2" -N4 "$1" | tr -d ' '; }
+u16() { od -An -tu2 --endian=little -j "$2" -N2 "$1" | tr -d ' '; }
+
+"$source_dir/tests/exe/make_test_certificate.sh" "$work" "Tervalon test publisher" "pass word 1" || exit 1
+"$source_dir/tests/exe/make_test_certificate.sh" "$work" "Someone else" "other" || exit 1
+unset AUTORUN_SIGN_PKCS12 AUTORUN_SIGN_PASSWORD AUTORUN_SIGN_PKCS11_MODULE AUTORUN_SIGN_PKCS11_KEY \
+    AUTORUN_SIGN_PKCS11_CERT AUTORUN_SIGN_PKCS11_ENGINE AUTORUN_SIGN_TIMESTAMP_URL SOURCE_DATE_EPOCH
+
+for exe in "$@"; do
+    if [ ! -f "$exe" ]; then
+        fail "$exe is missing; build the win32 and win64 presets first"
+        continue
+    fi
+    name=$(basename "$(dirname "$exe")")
+    mkdir -p "$work/$name"
+    copy="$work/$name/autorun.exe"
+
+    cp "$exe" "$copy"
+    said=$("$sign" "$copy" 2>&1)
+    code=$?
+    if [ $code -eq 3 ] && grep -q "no certificate" <<<"$said" && cmp -s "$exe" "$copy"; then
+        echo "ok: $name: without a certificate sign-program says so and signs nothing"
+    else
+        fail "$name: without a certificate sign-program exited $code, said \"$said\", or changed the file"
+    fi
+
+    if ! AUTORUN_SIGN_PKCS12="$work/Tervalon test publisher.p12" AUTORUN_SIGN_PASSWORD="pass word 1" \
+            "$sign" "$copy" >"$work/log" 2>&1; then
+        cat "$work/log"
+        fail "$name: sign-program failed"
+        continue
+    fi
+
+    report=$(osslsigncode verify -in "$copy" -CAfile "$work/Tervalon test publisher.pem" 2>&1)
+    if [ $? -eq 0 ] && grep -q "^Signature verification: ok" <<<"$report" &&
+            grep -q "Subject: /CN=Tervalon test publisher" <<<"$report" &&
+            grep -q "^Message digest algorithm  : SHA256" <<<"$report"; then
+        echo "ok: $name: SHA-256 signature verified against the test certificate"
+    else
+        echo "$report"
+        fail "$name: the signature does not verify against the certificate it was made with"
+    fi
+    if osslsigncode verify -in "$copy" -CAfile "$work/Someone else.pem" >/dev/null 2>&1; then
+        fail "$name: the signature also verifies against an unrelated certificate"
+    else
+        echo "ok: $name: the signature does not verify against another certificate"
+    fi
+
+    # Whole file: the signature is the last thing in it, and everything before
+    # it is the program as built (up to the checksum and the pointer to the
+    # signature, which signing fills in) and zero padding.
+    pe=$(u32 "$copy" 60)
+    case $(u16 "$copy" $((pe + 24))) in
+        267) directories=$((pe + 24 + 96)) ;;
+        523) directories=$((pe + 24 + 112)) ;;
+        *) fail "$name: unknown optional header"; continue ;;
+    esac
+    checksum=$((pe + 24 + 64))
+    entry=$((directories + 4 * 8))
+    table=$(u32 "$copy" $entry)
+    table_size=$(u32 "$copy" $((entry + 4)))
+    size=$(stat -c %s "$copy")
+    original=$(stat -c %s "$exe")
+    padding=$((table - original))
+    if [ "$table" -gt 0 ] && [ $((table + table_size)) -eq "$size" ] && [ $padding -ge 0 ] && [ $padding -lt 8 ] &&
+            cmp -s -n $checksum "$exe" "$copy" &&
+            cmp -s -i $((checksum + 4)) -n $((entry - checksum - 4)) "$exe" "$copy" &&
+            cmp -s -i $((entry + 8)) -n $((original - entry - 8)) "$exe" "$copy" &&
+            [ -z "$(tail -c +$((original + 1)) "$copy" | head -c $padding | tr -d '\0')" ]; then
+        echo "ok: $name: the signature ends the file and follows the program's own bytes"
+    else
+        fail "$name: the signed file is not the program followed by its signature" \
+            "(signature at $table, $table_size bytes; file $size, program $original bytes)"
+    fi
+    # One changed byte anywhere in the program must break the signature: in
+    # the DOS stub, in the middle, and the program's last byte.
+    for at in 78 $((original / 2)) $((original - 1)); do
+        cp "$copy" "$work/tampered.exe"
+        byte=$(od -An -tu1 -j $at -N1 "$copy" | tr -d ' ')
+        printf "$(printf '\\%03o' $(((byte + 1) % 256)))" |
+            dd of="$work/tampered.exe" bs=1 seek=$at conv=notrunc status=none
+        report=$(osslsigncode verify -in "$work/tampered.exe" -CAfile "$work/Tervalon test publisher.pem" 2>&1)
+        if [ $? -ne 0 ] && grep -q "^Calculated message digest.*MISMATCH" <<<"$report"; then
+            echo "ok: $name: a byte changed at $at no longer matches the signed digest"
+        else
+            fail "$name: a byte changed at $at leaves the signed digest matching: the signature does not cover it"
+        fi
+    done
+
+    if "$check_resources" "$source_dir/res" "$copy" >"$work/log"; then
+        echo "ok: $name: the signed copy passes the resource check"
+    else
+        grep FAIL "$work/log"
+        fail "$name: the signed copy fails the resource check"
+    fi
+done
+exit $status
