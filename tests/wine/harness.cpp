@@ -57,7 +57,8 @@ struct SessionState {
     std::string skipReason = "the session was not set up";
     std::string runDir, prefixDir, tmpDir, logDir;
     std::string wine64, wineserver, xvfb;
-    std::string win64Exe = Tool("AUTORUN_WINE_EXE", AUTORUN_WIN64_EXE);
+    std::string skip32;   // why the 32-bit program cannot run here; "" when it can
+    size_t program = 0;   // index of the current case's program in MenuPrograms()
     std::string resDir = AUTORUN_RES_DIR;
     std::string display;
     pid_t xvfbPid = -1;
@@ -138,6 +139,8 @@ pid_t Spawn(const std::vector<std::string> &argv, const Environment &env, const 
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent)
         _exit(127);
+    // A group of its own, which the processes Wine starts for it keep.
+    setpgid(0, 0);
     int input = open("/dev/null", O_RDONLY);
     int output = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (input < 0 || output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0)
@@ -254,6 +257,20 @@ bool StartXvfb(std::string *problem)
     XMapWindow(S.x, S.focusTaker);
     XSync(S.x, False);
     return true;
+}
+
+// Why the shipped 32-bit program cannot run here, or "": the kernel must run
+// 32-bit code (tools/check-32bit tries a tiny program) and wine32 must be
+// installed beside wine64.
+std::string ThirtyTwoBitProblem()
+{
+    std::string log;
+    if (RunTool({AUTORUN_SOURCE_DIR "/tools/check-32bit"}, WineEnvironment(), 60, &log) != 0)
+        return log.empty() ? "this kernel does not run 32-bit programs" : log.substr(0, log.find('\n'));
+    std::string loader32 = Tool("AUTORUN_WINE32", "/usr/lib/wine/wine");
+    if (access(loader32.c_str(), X_OK) != 0)
+        return "wine32 is not installed (" + loader32 + ")";
+    return "";
 }
 
 // A prefix that behaves like Windows at 96 DPI: made headless, with Wine's
@@ -444,14 +461,63 @@ std::string DescribeDifference(const Image &actual, const Image &expected, const
 
 // Session ------------------------------------------------------------------
 
-bool Ready()
+const std::vector<MenuProgram> &MenuPrograms()
 {
-    return S.ready;
+    static const std::vector<MenuProgram> programs = {
+        {"win32", 32, Tool("AUTORUN_WINE_EXE32", AUTORUN_BUILD_ROOT "/win32/autorun.exe"), AUTORUN_BUILD_ROOT "/win32"},
+        {"win64", 64, Tool("AUTORUN_WINE_EXE64", AUTORUN_BUILD_ROOT "/win64/autorun.exe"), AUTORUN_BUILD_ROOT "/win64"},
+    };
+    return programs;
 }
 
-const std::string &SkipReason()
+void PrintTo(const MenuProgram &program, std::ostream *out)
 {
-    return S.skipReason;
+    *out << program.exe;
+}
+
+const MenuProgram &CurrentProgram()
+{
+    return MenuPrograms()[S.program];
+}
+
+const MenuProgram &OtherProgram()
+{
+    return MenuPrograms()[1 - S.program];
+}
+
+void UseProgram(const MenuProgram &program)
+{
+    for (size_t i = 0; i < MenuPrograms().size(); i++) {
+        if (MenuPrograms()[i].name == std::string(program.name))
+            S.program = i;
+    }
+}
+
+const std::string &MenuExe()
+{
+    return CurrentProgram().exe;
+}
+
+const std::string &ChildBuildDir()
+{
+    return CurrentProgram().buildDir;
+}
+
+std::string ProgramCaseName(const ::testing::TestParamInfo<MenuProgram> &info)
+{
+    return info.param.name;
+}
+
+std::string SkipReason()
+{
+    if (!S.ready)
+        return S.skipReason;
+    return CurrentProgram().bits == 32 ? S.skip32 : "";
+}
+
+const std::string &ThirtyTwoBitSkipReason()
+{
+    return S.skip32;
 }
 
 const std::string &RunDir()
@@ -462,17 +528,6 @@ const std::string &RunDir()
 const std::string &PrefixDir()
 {
     return S.prefixDir;
-}
-
-const std::string &Win64Exe()
-{
-    return S.win64Exe;
-}
-
-const std::string &Win64BuildDir()
-{
-    static const std::string dir = AUTORUN_WIN64_BUILD_DIR;
-    return dir;
 }
 
 const std::string &ResDir()
@@ -507,11 +562,14 @@ void Session::SetUp()
         return;
     }
     S.skipReason = "the Wine session could not be set up (see the failure above)";
-    if (access(S.win64Exe.c_str(), R_OK) != 0) {
-        ADD_FAILURE() << S.win64Exe << " is missing: build it first with "
-                      << "`cmake --preset win64 && cmake --build --preset win64`";
-        return;
+    for (const MenuProgram &program : MenuPrograms()) {
+        if (access(program.exe.c_str(), R_OK) != 0) {
+            ADD_FAILURE() << program.exe << " is missing: build it first with `cmake --preset " << program.name
+                          << " && cmake --build --preset " << program.name << "`";
+            return;
+        }
     }
+    S.skip32 = ThirtyTwoBitProblem();
     std::string pattern = (fs::temp_directory_path() / "autorun-wine.XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
         ADD_FAILURE() << "mkdtemp failed";
@@ -529,8 +587,15 @@ void Session::SetUp()
         ADD_FAILURE() << problem;
         return;
     }
+    // A prefix made without the 32-bit loader has an empty syswow64 and
+    // cannot run 32-bit programs; this one is new, so only a missing wine32
+    // can leave it so.
+    if (S.skip32.empty() && fs::is_empty(S.prefixDir + "/drive_c/windows/syswow64"))
+        S.skip32 = "the new Wine prefix has no 32-bit system folder (syswow64)";
     printf("Wine session ready in %.1f s: display %s, prefix %s\n", Now() - start, S.display.c_str(),
            S.prefixDir.c_str());
+    if (!S.skip32.empty())
+        printf("32-BIT WINE CASES SKIPPED: %s\n", S.skip32.c_str());
     fflush(stdout);
     S.ready = true;
 }
@@ -614,8 +679,8 @@ std::optional<std::string> WaitForFile(const std::string &path, double timeoutSe
 std::string MakeDisc(const std::string &name, const std::vector<DiscFile> &extra)
 {
     std::string disc = MakeFolder(name);
-    if (!CopyFile(S.win64Exe, disc + "/autorun.exe"))
-        ADD_FAILURE() << "cannot copy " << S.win64Exe << " to " << disc;
+    if (!CopyFile(MenuExe(), disc + "/autorun.exe"))
+        ADD_FAILURE() << "cannot copy " << MenuExe() << " to " << disc;
     for (const DiscFile &file : extra) {
         if (!CopyFile(file.from, disc + "/" + file.to))
             ADD_FAILURE() << "cannot copy " << file.from << " to " << disc << "/" << file.to;
@@ -697,18 +762,20 @@ bool Program::Start(const Launch &launch)
                  log_);
     reaped_ = false;
     window_ = 0;
+    windowPid_ = -1;
     outer_ = {};
     return pid_ > 0;
 }
 
 bool Program::WaitForWindow(double timeoutSeconds)
 {
-    std::optional<std::pair<unsigned long, Rect>> found;
+    std::optional<FoundWindow> found;
     WaitUntil([&] { return (found = FindWindowOf(pid_)).has_value() || !Running(); }, timeoutSeconds, 0.01);
     if (!found)
         return false;
-    window_ = found->first;
-    outer_ = found->second;
+    window_ = found->window;
+    outer_ = found->rect;
+    windowPid_ = found->pid;
     return true;
 }
 
@@ -731,10 +798,11 @@ std::optional<int> Program::WaitExit(double timeoutSeconds)
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
 }
 
+// The whole group: a 32-bit program runs in a process of its own in it.
 void Program::Kill()
 {
     if (Running()) {
-        kill(pid_, SIGKILL);
+        kill(-pid_, SIGKILL);
         waitpid(pid_, &status_, 0);
         reaped_ = true;
     }
@@ -780,34 +848,45 @@ static std::optional<std::pair<unsigned long, Rect>> FindTopWindow(const std::fu
     return found;
 }
 
-std::optional<std::pair<unsigned long, Rect>> FindWindowOf(pid_t pid)
+// The process group of a process, from /proc; -1 when it is gone.
+static pid_t GroupOf(pid_t pid)
+{
+    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat").value_or("");
+    size_t name = stat.rfind(')');
+    int group = -1;
+    if (name == std::string::npos || sscanf(stat.c_str() + name + 1, " %*c %*d %d", &group) != 1)
+        return -1;
+    return group;
+}
+
+std::optional<FoundWindow> FindWindowOf(pid_t pid)
 {
     Atom pidAtom = XInternAtom(S.x, "_NET_WM_PID", False);
-    return FindTopWindow([&](Window window) {
+    pid_t owner = -1;
+    auto found = FindTopWindow([&](Window window) {
         Atom type;
         int format;
         unsigned long items, after;
         unsigned char *data = nullptr;
-        bool match = XGetWindowProperty(S.x, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                                        &after, &data) == Success &&
-                     data && items == 1 && format == 32 && pid_t(*(unsigned long *)data) == pid;
+        owner = -1;
+        if (XGetWindowProperty(S.x, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                               &data) == Success &&
+            data && items == 1 && format == 32)
+            owner = pid_t(*(unsigned long *)data);
         if (data)
             XFree(data);
-        return match;
+        return owner > 0 && (owner == pid || GroupOf(owner) == pid);
     });
+    if (!found)
+        return std::nullopt;
+    return FoundWindow{found->first, found->second, owner};
 }
 
-std::optional<std::pair<unsigned long, Rect>> FindWindowOfClass(const std::string &name)
+long ResidentKb(pid_t pid)
 {
-    return FindTopWindow([&](Window window) {
-        XClassHint hint = {};
-        if (!XGetClassHint(S.x, window, &hint))
-            return false;
-        bool match = hint.res_name && strcasecmp(hint.res_name, name.c_str()) == 0;
-        XFree(hint.res_name);
-        XFree(hint.res_class);
-        return match;
-    });
+    std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status").value_or("");
+    size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? -1 : atol(status.c_str() + at + 6);
 }
 
 // Registry -----------------------------------------------------------------

@@ -1,11 +1,14 @@
-// End-to-end harness: runs the real 64-bit autorun.exe under wine64 on a
-// private Xvfb display, drives it with XTest and reads the screen back.
+// End-to-end harness: runs the real autorun.exe, the shipped 32-bit program
+// and its 64-bit twin, under Wine on a private Xvfb display, drives it with
+// XTest and reads the screen back.
 //
 // One session per test program (main.cpp registers it): the display, the
 // prefix and a persistent wineserver are made before the first case and
 // shut down after the last; everything lives in one scratch folder that is
-// removed at the end (kept when AUTORUN_WINE_KEEP is set). Cases begin with
-// REQUIRE_WINE(), which skips with the reason when wine64 or Xvfb is missing.
+// removed at the end (kept when AUTORUN_WINE_KEEP is set). Every case runs
+// once per program (ProgramCase below) and begins with REQUIRE_WINE(), which
+// skips with the reason when Wine or Xvfb is missing, or when this machine
+// cannot run the 32-bit program.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -58,18 +62,53 @@ std::string DescribeDifference(const Image &actual, const Image &expected, const
 
 // Session ------------------------------------------------------------------
 
-bool Ready();
-const std::string &SkipReason();
-#define REQUIRE_WINE()                                                   \
-    do {                                                                 \
-        if (!::winetest::Ready())                                        \
-            GTEST_SKIP() << "Wine test skipped: " << ::winetest::SkipReason(); \
+// The two builds of the menu. Each case runs against both, the shipped
+// 32-bit program first; its children (probes, sample programs) come from
+// the same build folder, so a 32-bit menu starts 32-bit children.
+struct MenuProgram {
+    const char *name;       // "win32", "win64": the test name's suffix
+    int bits;
+    std::string exe;        // build/<name>/autorun.exe, or $AUTORUN_WINE_EXE32 / $AUTORUN_WINE_EXE64
+    std::string buildDir;   // build/<name>, where its helper programs are built too
+};
+const std::vector<MenuProgram> &MenuPrograms();
+// How GoogleTest names the parameter in its messages.
+void PrintTo(const MenuProgram &program, std::ostream *out);
+// The program of the running case, and the other width's build.
+const MenuProgram &CurrentProgram();
+const MenuProgram &OtherProgram();
+void UseProgram(const MenuProgram &program);
+const std::string &MenuExe();     // CurrentProgram().exe
+const std::string &ChildBuildDir();   // CurrentProgram().buildDir
+
+// Why the current program's cases are skipped; "" when they run. A case
+// that starts a 32-bit child from the 64-bit menu also needs the second.
+std::string SkipReason();
+const std::string &ThirtyTwoBitSkipReason();
+#define REQUIRE_WINE()                                                        \
+    do {                                                                      \
+        std::string skipReason_ = ::winetest::SkipReason();                   \
+        if (!skipReason_.empty())                                             \
+            GTEST_SKIP() << "Wine test skipped: " << skipReason_;             \
     } while (0)
+
+// A case that runs once per program: SetUp selects the program and skips
+// when it cannot run; every failure names the program it ran.
+class ProgramCase : public ::testing::TestWithParam<MenuProgram> {
+protected:
+    ProgramCase() { UseProgram(GetParam()); }
+    void SetUp() override { REQUIRE_WINE(); }
+
+private:
+    ::testing::ScopedTrace program_{__FILE__, __LINE__, "program under test: " + GetParam().exe};
+};
+std::string ProgramCaseName(const ::testing::TestParamInfo<MenuProgram> &info);
+#define INSTANTIATE_FOR_BOTH_PROGRAMS(fixture)                                                             \
+    INSTANTIATE_TEST_SUITE_P(Menu, fixture, ::testing::ValuesIn(::winetest::MenuPrograms()), \
+                             ::winetest::ProgramCaseName)
 
 const std::string &RunDir();        // the scratch folder of this run
 const std::string &PrefixDir();     // WINEPREFIX
-const std::string &Win64Exe();      // build/win64/autorun.exe, or $AUTORUN_WINE_EXE
-const std::string &Win64BuildDir(); // build/win64, where the helper programs are built too
 const std::string &ResDir();        // the program's res/
 int ScreenWidth();
 int ScreenHeight();
@@ -106,6 +145,9 @@ std::string BuildLocale(const std::string &name);
 
 // Programs -----------------------------------------------------------------
 
+// Resident memory of a process (VmRSS), in kB; -1 when it is gone.
+long ResidentKb(pid_t pid);
+
 // Every wine64 call gets WINEPREFIX, WINEDEBUG=-all, the run's TMPDIR and
 // DISPLAY, and LC_ALL=C.UTF-8 with the caller's LANG and LC_* removed;
 // env and unsetEnv change that per launch.
@@ -126,24 +168,30 @@ public:
     Program &operator=(const Program &) = delete;
     ~Program();
 
-    // Parks the pointer at (0,0), then starts wine64 with the launch.
+    // Parks the pointer at (0,0), then starts wine64 with the launch, as the
+    // leader of a process group of its own.
     bool Start(const Launch &launch);
     pid_t Pid() const { return pid_; }
-    // The visible top-level X window of this process; false on timeout.
+    // The visible top-level X window of this program; false on timeout.
     bool WaitForWindow(double timeoutSeconds = 10);
     unsigned long Window() const { return window_; }
+    // The process that owns the window: the started one for a 64-bit
+    // program, a process of its own for a 32-bit one.
+    pid_t WindowPid() const { return windowPid_; }
     Rect Outer() const { return outer_; }   // screen rectangle of that window
     bool Running();
     // The exit code, or nothing when it is still running at the timeout.
     std::optional<int> WaitExit(double timeoutSeconds);
     void Kill();
     std::string Output() const;   // what it wrote to stdout and stderr
+    const std::string &LogPath() const { return log_; }   // where that is written
 
 private:
     pid_t pid_ = -1;
     bool reaped_ = false;
     int status_ = 0;
     unsigned long window_ = 0;
+    pid_t windowPid_ = -1;
     Rect outer_;
     std::string log_;
 };
@@ -154,10 +202,15 @@ int RunWine(const Launch &launch, double timeoutSeconds = 30);
 // Shorthand for a builtin such as "reg" or "cmd" with arguments.
 int RunWine(const std::vector<std::string> &commandLine, double timeoutSeconds = 30);
 
-// The topmost visible top-level window whose _NET_WM_PID is pid, or whose
-// class name is that of the program file ("autorun.exe", as Wine names it).
-std::optional<std::pair<unsigned long, Rect>> FindWindowOf(pid_t pid);
-std::optional<std::pair<unsigned long, Rect>> FindWindowOfClass(const std::string &name);
+// The topmost visible top-level window of a process the harness started
+// (its _NET_WM_PID is that process or one in its process group: the 64-bit
+// loader hands a 32-bit program to a process of its own).
+struct FoundWindow {
+    unsigned long window;
+    Rect rect;
+    pid_t pid;   // its _NET_WM_PID
+};
+std::optional<FoundWindow> FindWindowOf(pid_t pid);
 
 // Registry -----------------------------------------------------------------
 

@@ -20,15 +20,21 @@ namespace {
 using namespace winetest;
 namespace fs = std::filesystem;
 
-// The probes, built by the win64 preset: GUI and console subsystem.
+// The probes of the menu's own width, GUI and console subsystem, built by
+// the same preset as the menu.
 std::string ProbeGui()
 {
-    return Win64BuildDir() + "/tests/wine/helpers/probe-gui.exe";
+    return ChildBuildDir() + "/tests/wine/helpers/probe-gui.exe";
 }
 
 std::string ProbeConsole()
 {
-    return Win64BuildDir() + "/tests/wine/helpers/probe-console.exe";
+    return ChildBuildDir() + "/tests/wine/helpers/probe-console.exe";
+}
+
+std::string OwnBits()
+{
+    return std::to_string(CurrentProgram().bits);
 }
 
 // The pieces keep their trailing spaces, and the join adds one more.
@@ -200,6 +206,8 @@ public:
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
             _exit(127);
+        // The group lets the harness find the window of a 32-bit menu.
+        setpgid(0, 0);
         int fds[3] = {open(in.c_str(), O_RDONLY), open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
                       open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
         for (int fd = 0; fd < 3; fd++) {
@@ -230,7 +238,7 @@ public:
     void Kill()
     {
         if (pid_ > 0) {
-            kill(pid_, SIGKILL);
+            kill(-pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
             pid_ = -1;
         }
@@ -240,13 +248,16 @@ private:
     pid_t pid_ = -1;
 };
 
-class Launching : public ::testing::Test {
+class Launching : public ProgramCase {
 protected:
     void SetUp() override
     {
-        REQUIRE_WINE();
+        ProgramCase::SetUp();
+        if (IsSkipped())
+            return;
         for (const std::string &probe : {ProbeGui(), ProbeConsole()}) {
-            ASSERT_TRUE(fs::exists(probe)) << probe << " is missing: build it with `cmake --build --preset win64`";
+            ASSERT_TRUE(fs::exists(probe)) << probe << " is missing: build it with `cmake --build --preset "
+                                           << CurrentProgram().name << "`";
         }
     }
 
@@ -305,11 +316,12 @@ protected:
 
     // The product installed in C:\GAMES\DEMO with its uninstaller in C:\WIN,
     // and its entry in the registry, as the worked example describes it.
-    void InstallProduct()
+    // The product is the probe of the menu's width unless another is given.
+    void InstallProduct(const std::string &product = "")
     {
         std::string drive = PrefixDir() + "/drive_c";
         productFiles_ = true;
-        ASSERT_TRUE(CopyFile(ProbeGui(), drive + "/GAMES/DEMO/tervalon.com"));
+        ASSERT_TRUE(CopyFile(product.empty() ? ProbeGui() : product, drive + "/GAMES/DEMO/tervalon.com"));
         ASSERT_TRUE(CopyFile(ProbeGui(), drive + "/GAMES/DEMO/tervalon.exe"));
         ASSERT_TRUE(CopyFile(ProbeGui(), drive + "/WIN/REMOVE.EXE"));
         registered_ = true;
@@ -379,7 +391,7 @@ protected:
     std::vector<std::string> environment_;
 };
 
-TEST_F(Launching, InstallStartsTheSetupOfTheUserLanguage)
+TEST_P(Launching, InstallStartsTheSetupOfTheUserLanguage)
 {
     // Every folder has its setup, so only the module tells which one started.
     std::vector<DiscFile> files;
@@ -415,7 +427,8 @@ TEST_F(Launching, InstallStartsTheSetupOfTheUserLanguage)
         Press(INSTALL);
         ExpectMenuEnds("Install");
         std::string folder = std::string("D:\\") + c.folder;
-        ExpectReport(WaitForReport("setup.exe"), {{"module", folder + "\\setup.exe"},
+        ExpectReport(WaitForReport("setup.exe"), {{"bits", OwnBits()},
+                                                  {"module", folder + "\\setup.exe"},
                                                   {"cmdline", "setup.exe"},
                                                   {"cwd", folder},
                                                   {"=D:", folder},
@@ -428,7 +441,7 @@ TEST_F(Launching, InstallStartsTheSetupOfTheUserLanguage)
     }
 }
 
-TEST_F(Launching, InstallUsesTheFolderBesideTheMenuWhereverItIsStarted)
+TEST_P(Launching, InstallUsesTheFolderBesideTheMenuWhereverItIsStarted)
 {
     const struct {
         const char *name;
@@ -451,7 +464,7 @@ TEST_F(Launching, InstallUsesTheFolderBesideTheMenuWhereverItIsStarted)
         SCOPED_TRACE(c.name);
         const std::string drive = MakeFolder("launch-" + Safe(c.name));
         std::string menuPath = c.menuFolder.empty() ? "autorun.exe" : c.menuFolder + "/autorun.exe";
-        ASSERT_TRUE(CopyFile(Win64Exe(), drive + "/" + menuPath));
+        ASSERT_TRUE(CopyFile(MenuExe(), drive + "/" + menuPath));
         for (const DiscFile &file : c.files) {
             ASSERT_TRUE(CopyFile(file.from, drive + "/" + file.to));
         }
@@ -470,7 +483,7 @@ TEST_F(Launching, InstallUsesTheFolderBesideTheMenuWhereverItIsStarted)
     }
 }
 
-TEST_F(Launching, InstallFindsSetupAlongPathWhenTheLanguageFolderIsMissing)
+TEST_P(Launching, InstallFindsSetupAlongPathWhenTheLanguageFolderIsMissing)
 {
     // No English folder; the German one must not stand in for it.
     const std::string disc = MakeDisc("launch-path", {{ProbeGui(), "bin/setup.exe"}, {ProbeGui(), "German/setup.exe"}});
@@ -489,11 +502,11 @@ TEST_F(Launching, InstallFindsSetupAlongPathWhenTheLanguageFolderIsMissing)
                  {{"module", "D:\\bin\\setup.exe"}, {"cmdline", "setup.exe"}, {"cwd", "D:\\"}, {"argc", "1"}});
 }
 
-TEST_F(Launching, InstallWithoutAnySetupKeepsTheMenuAndRepaintsIt)
+TEST_P(Launching, InstallWithoutAnySetupKeepsTheMenuAndRepaintsIt)
 {
     // The menu in D:\Menu, started from D:\, with no language folder at all.
     const std::string drive = MakeFolder("launch-nosetup");
-    ASSERT_TRUE(CopyFile(Win64Exe(), drive + "/Menu/autorun.exe"));
+    ASSERT_TRUE(CopyFile(MenuExe(), drive + "/Menu/autorun.exe"));
     ASSERT_TRUE(MapDrive('d', drive));
     InstallProduct();
     launch_.program = "D:\\Menu\\autorun.exe";
@@ -544,7 +557,7 @@ TEST_F(Launching, InstallWithoutAnySetupKeepsTheMenuAndRepaintsIt)
     ExpectMenuEnds("Exit");
 }
 
-TEST_F(Launching, PlayStartsTervalonComInTheInstallationFolder)
+TEST_P(Launching, PlayStartsTervalonComInTheInstallationFolder)
 {
     const std::string disc = MakeDisc("launch-play");
     ASSERT_TRUE(MapDrive('d', disc));
@@ -554,7 +567,8 @@ TEST_F(Launching, PlayStartsTervalonComInTheInstallationFolder)
     StartMenu(true);
     Press(PLAY);
     ExpectMenuEnds("Play");
-    ExpectReport(WaitForReport("tervalon.com"), {{"module", "C:\\GAMES\\DEMO\\tervalon.com"},
+    ExpectReport(WaitForReport("tervalon.com"), {{"bits", OwnBits()},
+                                                 {"module", "C:\\GAMES\\DEMO\\tervalon.com"},
                                                  {"cmdline", "tervalon"},
                                                  {"cwd", "C:\\GAMES\\DEMO"},
                                                  {"=C:", "C:\\GAMES\\DEMO"},
@@ -564,7 +578,26 @@ TEST_F(Launching, PlayStartsTervalonComInTheInstallationFolder)
     EXPECT_FALSE(fs::exists(ReportPath("tervalon.exe"))) << "tervalon.exe was started too";
 }
 
-TEST_F(Launching, UninstallRunsTheCommandAndWaitsForItsEnd)
+TEST_P(Launching, PlayStartsAProductOfTheOtherWidth)
+{
+    // The 32-bit menu starts a 64-bit product, and the 64-bit menu a 32-bit one.
+    if (!ThirtyTwoBitSkipReason().empty())
+        GTEST_SKIP() << "Wine test skipped: " << ThirtyTwoBitSkipReason();
+    const std::string disc = MakeDisc("launch-play-other");
+    ASSERT_TRUE(MapDrive('d', disc));
+    InstallProduct(OtherProgram().buildDir + "/tests/wine/helpers/probe-gui.exe");
+    launch_.unixDir = disc;
+    NewReports("play-other");
+    StartMenu(true);
+    Press(PLAY);
+    ExpectMenuEnds("Play");
+    ExpectReport(WaitForReport("tervalon.com"), {{"bits", std::to_string(OtherProgram().bits)},
+                                                 {"module", "C:\\GAMES\\DEMO\\tervalon.com"},
+                                                 {"cmdline", "tervalon"},
+                                                 {"cwd", "C:\\GAMES\\DEMO"}});
+}
+
+TEST_P(Launching, UninstallRunsTheCommandAndWaitsForItsEnd)
 {
     const std::string disc = MakeDisc("launch-uninstall");
     ASSERT_TRUE(MapDrive('d', disc));
@@ -601,7 +634,8 @@ TEST_F(Launching, UninstallRunsTheCommandAndWaitsForItsEnd)
     EXPECT_GT(looks, 10) << "too few looks at the screen while the uninstaller ran";
 
     Report report = WaitForReport("REMOVE.EXE");
-    ExpectReport(report, {{"module", "C:\\WIN\\REMOVE.EXE"},
+    ExpectReport(report, {{"bits", OwnBits()},
+                          {"module", "C:\\WIN\\REMOVE.EXE"},
                           {"cmdline", UNINSTALL_LINE},
                           {"cwd", "D:\\"},
                           {"argc", "3"},
@@ -644,7 +678,7 @@ TEST_F(Launching, UninstallRunsTheCommandAndWaitsForItsEnd)
     ExpectMenuEnds("Exit");
 }
 
-TEST_F(Launching, StandardHandlesReachTheSetupThroughTheMenu)
+TEST_P(Launching, StandardHandlesReachTheSetupThroughTheMenu)
 {
     // The menu's standard input, output and error are three files, handed to
     // wine64 below Wine. A console setup gets a console window of its own
@@ -677,17 +711,17 @@ TEST_F(Launching, StandardHandlesReachTheSetupThroughTheMenu)
         ASSERT_TRUE(WriteFile(in, input + "\r\n"));
         RedirectedProgram menu;
         ASSERT_TRUE(menu.Start(environment_, launch_, in, out, err));
-        std::optional<std::pair<unsigned long, Rect>> window;
+        std::optional<FoundWindow> window;
         ASSERT_TRUE(WaitUntil([&] { return (window = FindWindowOf(menu.Pid())).has_value(); }, 10, 0.01))
             << "no window";
-        outer_ = window->second;
+        outer_ = window->rect;
         Expect(false, NONE, "first picture");
         Press(INSTALL);
         std::optional<int> code = menu.WaitExit(5);
         ASSERT_TRUE(code.has_value()) << "the menu still runs after Install";
         EXPECT_EQ(0, *code);
         Report report = WaitForReport("setup.exe");
-        Expected expected = {{"cmdline", "setup.exe"}, {"cwd", "D:\\English"}, {"stdout", "ok"}};
+        Expected expected = {{"bits", OwnBits()}, {"cmdline", "setup.exe"}, {"cwd", "D:\\English"}, {"stdout", "ok"}};
         if (c.readsInput)
             expected.push_back({"stdin", input});
         ExpectReport(report, expected);
@@ -697,5 +731,7 @@ TEST_F(Launching, StandardHandlesReachTheSetupThroughTheMenu)
             << "the menu's standard error";
     }
 }
+
+INSTANTIATE_FOR_BOTH_PROGRAMS(Launching);
 
 }  // namespace

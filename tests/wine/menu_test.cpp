@@ -27,15 +27,17 @@ void SetInstalled(bool installed)
         ASSERT_TRUE(DeleteUninstallEntry());
 }
 
-class MenuWindow : public ::testing::Test {
+class MenuWindow : public ProgramCase {
 protected:
     void SetUp() override
     {
-        REQUIRE_WINE();
+        ProgramCase::SetUp();
+        if (IsSkipped())
+            return;
         // A product beside the menu: a press that wrongly acted on an
         // unavailable Play would start it there and end the menu.
-        static const std::string disc =
-            MakeDisc("menu-disc", {{Win64BuildDir() + "/tests/wine/helpers/probe-gui.exe", "tervalon.com"}});
+        const std::string disc = MakeDisc(std::string("menu-disc-") + CurrentProgram().name,
+                                          {{ChildBuildDir() + "/tests/wine/helpers/probe-gui.exe", "tervalon.com"}});
         ASSERT_TRUE(MapDrive('d', disc));
         launch_.unixDir = disc;
     }
@@ -92,7 +94,7 @@ protected:
     Program menu_;
 };
 
-TEST_F(MenuWindow, IsCentredWithTheWindowsSizeAt96Dpi)
+TEST_P(MenuWindow, IsCentredWithTheWindowsSizeAt96Dpi)
 {
     ASSERT_NO_FATAL_FAILURE(SetInstalled(false));
     ASSERT_NO_FATAL_FAILURE(StartMenu(false));
@@ -116,7 +118,7 @@ TEST_F(MenuWindow, IsCentredWithTheWindowsSizeAt96Dpi)
     EXPECT_LT(sameRow, CLIENT_WIDTH) << "the background shows below a 478-pixel client";
 }
 
-TEST_F(MenuWindow, ShowsThePicturesOfTheInstallationState)
+TEST_P(MenuWindow, ShowsThePicturesOfTheInstallationState)
 {
     const struct {
         const char *name;
@@ -139,7 +141,7 @@ TEST_F(MenuWindow, ShowsThePicturesOfTheInstallationState)
     EXPECT_TRUE(DeleteUninstallEntry(RegistryView::Bits64));
 }
 
-TEST_F(MenuWindow, HoverLightsOnlyTheAvailableButtonUnderThePointer)
+TEST_P(MenuWindow, HoverLightsOnlyTheAvailableButtonUnderThePointer)
 {
     for (bool installed : {false, true}) {
         SCOPED_TRACE(installed ? "installed" : "not installed");
@@ -161,7 +163,7 @@ TEST_F(MenuWindow, HoverLightsOnlyTheAvailableButtonUnderThePointer)
     }
 }
 
-TEST_F(MenuWindow, DrawsNothingOnAnUnavailablePlay)
+TEST_P(MenuWindow, DrawsNothingOnAnUnavailablePlay)
 {
     ASSERT_NO_FATAL_FAILURE(SetInstalled(false));
     ASSERT_NO_FATAL_FAILURE(StartMenu(false));
@@ -179,7 +181,7 @@ TEST_F(MenuWindow, DrawsNothingOnAnUnavailablePlay)
         << "something was drawn on the unavailable Play";
 }
 
-TEST_F(MenuWindow, HitZonesAreMeasuredFromTheOuterWindowRectangle)
+TEST_P(MenuWindow, HitZonesAreMeasuredFromTheOuterWindowRectangle)
 {
     // Edges of each zone in window coordinates, with the picture's left and
     // top as origin: the strict comparisons leave the zone's first column
@@ -210,7 +212,7 @@ TEST_F(MenuWindow, HitZonesAreMeasuredFromTheOuterWindowRectangle)
     }
 }
 
-TEST_F(MenuWindow, EachMouseButtonOnExitEndsWithCodeZero)
+TEST_P(MenuWindow, EachMouseButtonOnExitEndsWithCodeZero)
 {
     const struct {
         const char *name;
@@ -228,7 +230,7 @@ TEST_F(MenuWindow, EachMouseButtonOnExitEndsWithCodeZero)
     }
 }
 
-TEST_F(MenuWindow, KeysAndPressesElsewhereLeaveItRunning)
+TEST_P(MenuWindow, KeysAndPressesElsewhereLeaveItRunning)
 {
     ASSERT_NO_FATAL_FAILURE(SetInstalled(false));
     ASSERT_NO_FATAL_FAILURE(StartMenu(false));
@@ -263,7 +265,7 @@ TEST_F(MenuWindow, KeysAndPressesElsewhereLeaveItRunning)
     EXPECT_EQ(std::optional<int>(0), menu_.WaitExit(5));
 }
 
-TEST_F(MenuWindow, RegistryChangesShowAtTheNextRepaint)
+TEST_P(MenuWindow, RegistryChangesShowAtTheNextRepaint)
 {
     ASSERT_NO_FATAL_FAILURE(SetInstalled(false));
     ASSERT_NO_FATAL_FAILURE(StartMenu(false));
@@ -291,5 +293,7 @@ TEST_F(MenuWindow, RegistryChangesShowAtTheNextRepaint)
     Expect(true, PLAY, "activation given back, pointer on Play");
     ASSERT_NO_FATAL_FAILURE(SetInstalled(false));
 }
+
+INSTANTIATE_FOR_BOTH_PROGRAMS(MenuWindow);
 
 }  // namespace

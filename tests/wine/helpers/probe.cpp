@@ -1,7 +1,7 @@
 // A program that tells how it was started. Copied under the names the menu
 // starts (setup.exe, tervalon.com, an uninstaller), it appends a report to
-// %PROBE_REPORTS%\<its file name>.txt: module, command line, argv, current
-// directory, the "=X:" variables, and whether the standard handles it was
+// %PROBE_REPORTS%\<its file name>.txt: its width (32 or 64 bits), module,
+// command line, argv, current directory, the "=X:" variables, and whether the standard handles it was
 // given work. PROBE_EXIT sets its exit code, PROBE_SLEEP_MS makes it linger,
 // PROBE_DELETE_ENTRY=1 removes the product's uninstall entry (32-bit view)
 // as an uninstaller would. A lingering probe writes "sleep=N" before its
@@ -60,7 +60,8 @@ int main(int argc, char **argv)
     char directory[MAX_PATH] = "";
     GetCurrentDirectoryA(sizeof directory, directory);
     int exitCode = atoi(EnvOr("PROBE_EXIT", "0"));
-    fprintf(report, "begin\nmodule=%s\ncmdline=%s\ncwd=%s\nargc=%d\n", module, GetCommandLineA(), directory, argc);
+    fprintf(report, "begin\nbits=%d\nmodule=%s\ncmdline=%s\ncwd=%s\nargc=%d\n", (int)(8 * sizeof(void *)), module,
+            GetCommandLineA(), directory, argc);
     for (int i = 0; i < argc; i++)
         fprintf(report, "argv%d=%s\n", i, argv[i]);
     ReportDriveVariables(report);
