@@ -148,17 +148,26 @@ for refusal in "${refusals[@]}"; do
     fi
 done
 
-# --- signed, given a certificate
+# --- signed, given a certificate, and the same again from the same certificate
 "$source_dir/tests/exe/make_test_certificate.sh" "$work" "Tervalon test publisher" "secret" || exit 1
-if AUTORUN_SIGN_PKCS12="$work/Tervalon test publisher.p12" AUTORUN_SIGN_PASSWORD=secret \
-        "$make_disc" --no-build --build "$build" --out "$work/signed" >"$work/log" 2>&1 &&
-        extract norock "$work/signed/TERVALON.iso" "$work/signed/tree" &&
+for signed in signed signed-again; do
+    if ! AUTORUN_SIGN_PKCS12="$work/Tervalon test publisher.p12" AUTORUN_SIGN_PASSWORD=secret \
+            "$make_disc" --no-build --build "$build" --out "$work/$signed" >"$work/log" 2>&1; then
+        cat "$work/log"
+        fail "make-disc failed with a certificate"
+    fi
+done
+if extract norock "$work/signed/TERVALON.iso" "$work/signed/tree" &&
         osslsigncode verify -in "$work/signed/tree/autorun.exe" -CAfile "$work/Tervalon test publisher.pem" >/dev/null 2>&1 &&
         cmp -s "$work/signed/tree/autorun.exe" "$work/signed/autorun.exe" &&
         (cd "$work/signed" && sha256sum --quiet -c SHA256SUMS); then
     echo "ok: given a certificate, the disc's autorun.exe is signed and listed in SHA256SUMS"
 else
-    cat "$work/log"
     fail "given a certificate, the disc does not carry a signed autorun.exe"
+fi
+if cmp -s "$work/signed/TERVALON.iso" "$work/signed-again/TERVALON.iso"; then
+    echo "ok: signed with the same certificate, the image is the same again"
+else
+    fail "two images signed with the same certificate differ"
 fi
 exit $status
