@@ -21,5 +21,7 @@ set_source_files_properties(res/autorun.rc PROPERTIES OBJECT_DEPENDS
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/wine/helpers/CMakeLists.txt)
     add_subdirectory(tests/wine/helpers)
 endif()
-add_subdirectory(tests/wine/services)
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/wine/services/CMakeLists.txt)
+    add_subdirectory(tests/wine/services)
+endif()
 add_subdirectory(tools/sample-disc)
