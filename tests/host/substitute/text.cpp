@@ -1,0 +1,22 @@
+// The code page's character stepping, on its own so that the fuzz build can
+// instrument it: the fuzzer then sees which bytes are lead bytes.
+#include "internal.h"
+
+static bool IsLeadByte(unsigned char byte)
+{
+    return Host.codePage == 932 && ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC));
+}
+
+void HostSetCodePage(int codePage)
+{
+    Host.codePage = codePage;
+}
+
+LPSTR WINAPI CharNextA(LPCSTR position)
+{
+    if (*position == '\0')
+        return (LPSTR)position;
+    if (IsLeadByte((unsigned char)*position) && position[1] != '\0')
+        return (LPSTR)position + 2;
+    return (LPSTR)position + 1;
+}
