@@ -1,6 +1,9 @@
-# Coverage-guided fuzzing of the code that takes outside text apart: the
-# registry's uninstall command, "PATH" and program names, the module path.
-# Each target runs for a fixed time as a test with the label "fuzz".
+# Coverage-guided fuzzing of start-up (the module path, the language), of the
+# installation record with the menu on top of it (registry reads, hit test,
+# presses, actions) and of the launch services ("PATH", names, the shell,
+# handle tables, failing allocations). Each target checks its results against
+# a plain model of the rules, and runs for a fixed time as a test with the
+# label "fuzz".
 enable_testing()
 set(FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 set(FUZZ_SECONDS 15 CACHE STRING "How long each fuzz target runs in the tests")
@@ -9,6 +12,10 @@ file(GLOB SUBSTITUTE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/su
 add_library(substitute STATIC ${SUBSTITUTE_SOURCES})
 target_include_directories(substitute PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/host)
 target_compile_options(substitute PRIVATE ${FUZZ_FLAGS})
+# The code page's stepping decides where names and paths are cut: the fuzzer
+# needs to see its branches.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/host/substitute/text.cpp PROPERTIES
+    COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
 
 add_library(program STATIC ${PROGRAM_SOURCES})
 target_include_directories(program PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
@@ -22,8 +29,12 @@ foreach(source ${FUZZ_TARGETS})
     target_compile_options(${name} PRIVATE ${FUZZ_FLAGS} -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE ${FUZZ_FLAGS} -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE program)
+    # New inputs go to the build's corpus; the committed seeds and the
+    # dictionary of separators and limits are only read.
     set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus/${name})
+    set(seeds ${CMAKE_SOURCE_DIR}/tests/host/fuzz/corpus/${name})
     file(MAKE_DIRECTORY ${corpus})
-    add_test(NAME ${name} COMMAND ${name} -max_total_time=${FUZZ_SECONDS} -seed=1 -max_len=600 ${corpus})
+    add_test(NAME ${name} COMMAND ${name} -max_total_time=${FUZZ_SECONDS} -seed=1 -max_len=4096
+             -dict=${CMAKE_SOURCE_DIR}/tests/host/fuzz/${name}.dict ${corpus} ${seeds})
     set_tests_properties(${name} PROPERTIES LABELS fuzz)
 endforeach()

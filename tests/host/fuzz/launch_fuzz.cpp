@@ -1,53 +1,360 @@
 // Any "PATH" value, program name and arguments, in either code page, through
-// both starting services and a directory change: nothing is overrun (the
-// sanitizers watch every working copy), and nothing stays allocated or open.
+// one starting service, with a program, folder or file placed where the
+// search may find it, the elevation road, a standard-handle table (the
+// launcher's own or one it was handed) and, on request, one failing
+// allocation. A plain model of the rules, written apart from the services,
+// says which candidates are tried in which order, what starts, with which
+// command line and handle table, and what the service returns; the
+// sanitizers watch every working copy.
+#include <string.h>
+
 #include <vector>
 
 #include "actions/launch.h"
 #include "fuzz_input.h"
 #include "substitute/substitute.h"
 
-// The files of the world stand at plain paths the substitute can hold; only
-// the texts the services take apart come from the fuzzer as they are.
-static const char *const Roots[] = {"C:\\WORK", "C:\\BIN", "D:\\", "\\\\server\\share"};
+namespace {
 
-static std::string PlainPath(uint8_t root, const std::string &text)
+bool DoubleByte;
+
+bool IsLead(unsigned char byte)
 {
-    std::string component;
-    for (char c : text) {
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_';
-        if (plain && component.size() < 40)
-            component.push_back(c);
-    }
-    std::string path = Roots[root % 4];
-    if (path.back() != '\\')
-        path += "\\";
-    return path + (component.empty() ? "x" : component);
+    return DoubleByte && ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC));
 }
+
+// Start offsets of the characters of text, a double-byte pair counted once.
+std::vector<size_t> Characters(const std::string &text)
+{
+    std::vector<size_t> starts;
+    for (size_t at = 0; at < text.size(); at += IsLead((unsigned char)text[at]) && at + 1 < text.size() ? 2 : 1)
+        starts.push_back(at);
+    return starts;
+}
+
+bool Separator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+bool IsNetwork(const std::string &path)
+{
+    return path.size() >= 2 && Separator(path[0]) && Separator(path[1]);
+}
+
+bool HasCharacter(const std::string &text, char wanted)
+{
+    for (size_t at : Characters(text)) {
+        if (text[at] == wanted)
+            return true;
+    }
+    return false;
+}
+
+// What the existence tests of one name are: the name behind ".\" when it has
+// no separator and no ":", with each program extension unless its last
+// component holds a ".".
+std::vector<std::string> ProbesOf(const std::string &name)
+{
+    size_t lastSeparator = std::string::npos, firstColon = std::string::npos;
+    for (size_t at : Characters(name)) {
+        if (Separator(name[at]))
+            lastSeparator = at;
+        else if (name[at] == ':' && firstColon == std::string::npos)
+            firstColon = at;
+    }
+    std::string component = name;
+    std::string full = name;
+    if (lastSeparator != std::string::npos)
+        component = name.substr(lastSeparator + 1);
+    else if (firstColon != std::string::npos)
+        component = name.substr(firstColon + 1);
+    else
+        full = ".\\" + name;
+    if (HasCharacter(component, '.'))
+        return {full};
+    return {full + ".com", full + ".exe", full + ".bat", full + ".cmd"};
+}
+
+// The entries of "PATH" as SpawnAndWait reads them, up to one that ends the
+// search (258 characters, or an empty quoted run).
+std::vector<std::string> QuotedEntries(const std::string &path)
+{
+    std::vector<std::string> entries;
+    size_t at = 0;
+    for (;;) {
+        while (at < path.size() && path[at] == ';')
+            at++;
+        if (at == path.size())
+            return entries;
+        std::string entry;
+        bool inQuotes = false;
+        for (; at < path.size() && (inQuotes || path[at] != ';'); at++) {
+            if (path[at] == '"')
+                inQuotes = !inQuotes;
+            else
+                entry += path[at];
+            if (entry.size() == 258)
+                return entries;
+        }
+        if (entry.empty())
+            return entries;
+        entries.push_back(entry);
+    }
+}
+
+// The entries as StartAndExit reads them: every ";" ends one, a longer entry
+// is cut after 258 and the next begins one character later; empty entries
+// give nothing.
+std::vector<std::string> PlainEntries(const std::string &path)
+{
+    std::vector<std::string> entries;
+    size_t at = 0;
+    while (at <= path.size()) {
+        size_t end = path.find(';', at);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end - at > 258)
+            end = at + 258;
+        if (end > at)
+            entries.push_back(path.substr(at, end - at));
+        if (end == path.size())
+            break;
+        at = end + 1;
+    }
+    return entries;
+}
+
+// The candidates of the search, in order, up to the first that reaches 260.
+std::vector<std::string> Candidates(const std::string &path, const std::string &name, bool quoted)
+{
+    std::vector<std::string> candidates;
+    for (std::string entry : quoted ? QuotedEntries(path) : PlainEntries(path)) {
+        std::vector<size_t> characters = Characters(entry);
+        if (!Separator(entry[characters.back()]) || IsLead((unsigned char)entry[characters.back()]))
+            entry += '\\';
+        if (entry.size() + name.size() >= 260)
+            break;
+        candidates.push_back(entry + name);
+    }
+    return candidates;
+}
+
+bool NotFound(DWORD error)
+{
+    const DWORD notFound[] = {2, 3, 15, 18, 53, 67, 161, 206};
+    for (DWORD each : notFound) {
+        if (each == error)
+            return true;
+    }
+    return false;
+}
+
+std::string CommandLine(const std::vector<std::string> &arguments, std::string *rest)
+{
+    rest->clear();
+    if (arguments.empty() || arguments[0].empty())
+        return "";
+    for (size_t i = 1; i < arguments.size(); i++)
+        *rest += (i > 1 ? " " : "") + arguments[i];
+    return rest->empty() ? arguments[0] : arguments[0] + " " + *rest;
+}
+
+const uint64_t HandleBase = 0x1234567800000010ull;
+
+// The table a started program gets: one handed over with more than three
+// entries as it came, otherwise the launcher's three standard handles.
+std::vector<BYTE> ExpectedTable(const DWORD types[3], const std::vector<BYTE> &inherited)
+{
+    if (inherited.size() >= 4 && inherited[3] < 0x80 && (inherited[0] | inherited[1] << 8 | inherited[2] << 16 | inherited[3] << 24) > 3)
+        return inherited;
+    std::vector<BYTE> table = {3, 0, 0, 0};
+    for (int i = 0; i < 3; i++) {
+        DWORD kind = types[i] & ~0x8000u;
+        table.push_back(kind == FILE_TYPE_UNKNOWN || kind == FILE_TYPE_CHAR ? 0xC1 : kind == FILE_TYPE_PIPE ? 0x89 : 0x81);
+    }
+    for (int i = 0; i < 3; i++) {
+        uint64_t value = types[i] == FILE_TYPE_UNKNOWN ? ~0ull : HandleBase + 4 * i;
+        for (size_t b = 0; b < sizeof(HANDLE); b++)
+            table.push_back((BYTE)(value >> (8 * b)));
+    }
+    return table;
+}
+
+DWORD ExistenceError(const std::string &path)
+{
+    SetLastError(0);
+    GetFileAttributesA(path.c_str());
+    return GetLastError();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzInput input = {data, size, 0};
     uint8_t mode = NextByte(input);
-    HostReset();
-    HostSetCodePage((mode & 1) != 0 ? 932 : 1252);
-    HostAddFolder("C:\\WORK");
-    HostSetCurrentDirectory("C:\\WORK");
-    if ((mode & 2) != 0)
-        HostSetEnvironment("PATH", NextText(input));
-    HostAddProgram(PlainPath(mode >> 2, NextText(input)));
-    HostAddFolder(PlainPath(mode >> 4, NextText(input)));
-    std::string folder = NextText(input);
+    uint8_t failing = NextByte(input);
+    uint8_t handles = NextByte(input);
+    uint8_t placement = NextByte(input);
+    std::string path = NextText(input);
     std::string name = NextText(input);
-    std::string first = NextText(input);
-    std::string second = NextText(input);
+    std::vector<std::string> arguments = {name};
+    for (int i = 0; i < (mode >> 6); i++)
+        arguments.push_back(NextText(input));
+    std::vector<BYTE> inherited;
+    for (uint8_t count = NextByte(input); count > 0 && input.at < input.size; count--)
+        inherited.push_back(NextByte(input));
 
-    ChangeDirectory(folder.c_str());
-    SpawnAndWait(SPAWN_WAIT, name.c_str(), name.c_str(), first.c_str(), second.c_str(), ARGUMENTS_END);
+    DoubleByte = (mode & 1) != 0;
+    bool start = (mode & 2) != 0;
+    HostReset();
+    HostSetCodePage(DoubleByte ? 932 : 1252);
+    HostAddFolder("C:\\WORK");
+    HostAddFolder("\\\\server\\share");
+    HostSetCurrentDirectory("C:\\WORK");
+    if ((mode & 4) != 0)
+        HostSetEnvironment("PATH", path);
+    if ((handles & 0x80) != 0)
+        HostSetInheritedTable(inherited);
+    const DWORD streams[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    DWORD types[3];
+    for (int i = 0; i < 3; i++) {
+        types[i] = (handles >> (2 * i)) & 3;
+        if (types[i] != FILE_TYPE_UNKNOWN && (handles & 0x40) != 0)
+            types[i] |= 0x8000;
+        if (types[i] != FILE_TYPE_UNKNOWN)
+            HostSetStdHandle(streams[i], (HANDLE)(uintptr_t)(HandleBase + 4 * i), types[i]);
+    }
+
+    // One thing where the search may look, at one of its candidates or at
+    // the name itself: a program (which may need elevation), a folder, a
+    // plain file, or nothing at all.
+    bool searches = (mode & 4) != 0 && (start ? !HasCharacter(name, '\\') && !HasCharacter(name, '/') &&
+                                                     !(name.size() >= 2 && name[1] == ':')
+                                              : !HasCharacter(name, '/'));
+    std::vector<std::string> candidates = searches ? Candidates(path, name, !start) : std::vector<std::string>();
+    std::vector<std::string> places = candidates;
+    places.insert(places.begin(), name);
+    std::vector<std::string> placeProbes = ProbesOf(places[(placement & 0x1F) % places.size()]);
+    std::string placed = placeProbes[placeProbes.size() > 1 ? 1 : 0];
+    static const DWORD CreateErrors[] = {0, ERROR_ELEVATION_REQUIRED, ERROR_ACCESS_DENIED, ERROR_FILE_NOT_FOUND};
+    HostProgram program = {3, CreateErrors[(mode >> 3) & 3], (mode & 0x20) != 0 ? (DWORD)ERROR_CANCELLED : 0, {},
+                           (placement & 0x80) != 0};
+    // The one share that exists is the only network place the world can hold.
+    bool plain = !placed.empty() && (!IsNetwork(placed) || placed.compare(0, 15, "\\\\server\\share\\") == 0);
+    if (plain && (placement & 0x60) == 0x20)
+        HostAddFolder(placed);
+    else if (plain && (placement & 0x60) == 0x40)
+        HostAddFile(placed);
+    else if (plain && (placement & 0x60) == 0)
+        HostAddProgram(placed, program);
+    if (failing != 0)
+        HostFailHeapOnce(failing - 1);
+
+    int result = 1234;
+    bool exited = false;
+    const char *a[5] = {};
+    for (size_t i = 0; i < arguments.size(); i++)
+        a[i] = arguments[i].c_str();
+    if (start) {
+        HostExit exit = HostRunUntilExit([&] { result = StartAndExit(name.c_str(), a[0], a[1], a[2], a[3], ARGUMENTS_END); });
+        exited = exit.exited;
+        FUZZ_CHECK(!exited || exit.code == 0);
+    } else {
+        result = SpawnAndWait(SPAWN_WAIT, name.c_str(), a[0], a[1], a[2], a[3], ARGUMENTS_END);
+    }
+    HostHealHeap();
+    std::vector<HostCall> calls = HostCalls();
+    std::vector<HostStart> starts = HostStarts();
     HostLaunchBalance held = HostLiveLaunchObjects();
-    FUZZ_CHECK(held.heapBlocks == 0 && held.processes == 0 && held.threads == 0 && held.misuses == 0);
-    HostRunUntilExit([&] { StartAndExit(name.c_str(), name.c_str(), ARGUMENTS_END); });
-    held = HostLiveLaunchObjects();
     FUZZ_CHECK(held.misuses == 0);
+    if (!exited)
+        FUZZ_CHECK(held.heapBlocks == 0 && held.processes == 0 && held.threads == 0);
+
+    // A refused allocation ends everything: nothing is tried after it and
+    // nothing starts, unless the model below sees a network candidate.
+    size_t refusedAt = calls.size();
+    for (size_t i = 0; i < calls.size() && refusedAt == calls.size(); i++) {
+        if (calls[i].op == OP_HeapAlloc && calls[i].result == 0)
+            refusedAt = i;
+    }
+    bool network = false;
+    for (const std::string &candidate : candidates)
+        network = network || IsNetwork(candidate);
+    if (refusedAt < calls.size()) {
+        if (!network) {
+            FUZZ_CHECK(!exited && result == -1);
+            FUZZ_CHECK(HostStarted().empty());
+            for (size_t i = refusedAt; i < calls.size(); i++)
+                FUZZ_CHECK(calls[i].op != OP_GetFileAttributesA);
+        }
+        return 0;
+    }
+
+    std::vector<std::string> probed;
+    std::vector<DWORD> found;
+    for (const HostCall &call : calls) {
+        if (call.op == OP_GetFileAttributesA) {
+            probed.push_back(call.text);
+            found.push_back((DWORD)call.result);
+        }
+    }
+    std::string rest;
+    std::string commandLine = CommandLine(arguments, &rest);
+    std::vector<BYTE> table = ExpectedTable(types, (handles & 0x80) != 0 ? inherited : std::vector<BYTE>());
+
+    // The model: the name, then the candidates, each tried with its probes.
+    size_t nextProbe = 0, nextStart = 0;
+    int expectedResult = -1;
+    bool expectExit = false;
+    std::vector<std::string> tries = {name};
+    tries.insert(tries.end(), candidates.begin(), candidates.end());
+    for (size_t t = 0; t < tries.size(); t++) {
+        DWORD error = 0;
+        bool startedHere = false;
+        for (const std::string &probe : ProbesOf(tries[t])) {
+            FUZZ_CHECK(nextProbe < probed.size() && probed[nextProbe] == probe);
+            if (found[nextProbe++] == INVALID_FILE_ATTRIBUTES) {
+                error = ExistenceError(probe);
+                continue;
+            }
+            FUZZ_CHECK(nextStart < starts.size());
+            const HostStart &created = starts[nextStart++];
+            FUZZ_CHECK(!created.viaShell && created.application == probe && created.commandLine == commandLine);
+            FUZZ_CHECK(created.reserved2 == table);
+            error = created.error;
+            if (error == ERROR_ELEVATION_REQUIRED) {
+                FUZZ_CHECK(nextStart < starts.size());
+                const HostStart &shell = starts[nextStart++];
+                FUZZ_CHECK(shell.viaShell && shell.application == probe && shell.commandLine == rest);
+                FUZZ_CHECK(shell.shellMask == (SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI));
+                if (shell.error == 0) {
+                    startedHere = true;
+                    expectedResult = program.shellGivesNoProcess ? 0 : 3;
+                }
+            } else if (error == 0) {
+                startedHere = true;
+                expectedResult = 3;
+            }
+            break;
+        }
+        if (startedHere) {
+            expectExit = start;
+            break;
+        }
+        // Only a not-found failure, or any failure of a network candidate
+        // along "PATH", lets the search go on.
+        bool onPath = t > 0;
+        if (!NotFound(error) && !(onPath && IsNetwork(tries[t])))
+            break;
+    }
+    FUZZ_CHECK(nextProbe == probed.size());
+    FUZZ_CHECK(nextStart == starts.size());
+    FUZZ_CHECK(exited == expectExit);
+    if (!start)
+        FUZZ_CHECK(result == expectedResult);
+    else if (!exited)
+        FUZZ_CHECK(result == -1);
     return 0;
 }
