@@ -273,7 +273,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(held.heapBlocks == 0 && held.processes == 0 && held.threads == 0);
 
     // A refused allocation ends everything: nothing is tried after it and
-    // nothing starts, unless the model below sees a network candidate.
+    // nothing starts. A failure of any kind on a network candidate lets the
+    // search go on, an allocation's too, so searches with one are left out.
     size_t refusedAt = calls.size();
     for (size_t i = 0; i < calls.size() && refusedAt == calls.size(); i++) {
         if (calls[i].op == OP_HeapAlloc && calls[i].result == 0)
