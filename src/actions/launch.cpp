@@ -430,7 +430,10 @@ static bool SearchAlongPath(const char *name, StartRequest *request, PathSplit n
                 break;
             memcpy(candidate + length, name, nameLength + 1);
             started = TryName(candidate, request);
-            if (started || (!IsNotFound(request->error) && !IsNetworkCandidate(candidate)))
+            // Running out of memory ends the search even on a network entry:
+            // a later entry must not start another program of that name.
+            if (started || request->error == ERROR_NOT_ENOUGH_MEMORY ||
+                (!IsNotFound(request->error) && !IsNetworkCandidate(candidate)))
                 break;
         }
         Release(candidate);

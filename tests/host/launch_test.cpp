@@ -792,29 +792,33 @@ TEST_F(Launch, EveryFailedAllocationFailsTheStartAndLeavesNothing)
 TEST_F(Launch, AnAllocationThatFailsEndsTheSearch)
 {
     // The first entry has no program; both later ones have one, so a search
-    // that went on after the failure would start one of them.
-    auto world = [] {
-        HostReset();
-        Build({{"C:\\B\\setup.exe", "C:\\C\\setup.exe"}, {}, {"C:\\A"}, {}});
-        HostSetEnvironment("PATH", "C:\\A;C:\\B;C:\\C");
-    };
-    for (Service service : {SPAWN, START}) {
-        world();
-        ASSERT_EQ(RunService(service, "setup.exe"), 0);
-        ASSERT_EQ(Started(), "C:\\B\\setup.exe");
-        size_t allocations = HostCallsOf(OP_HeapAlloc).size();
-        ASSERT_GE(allocations, 5u);
-        for (size_t failing = 0; failing < allocations; failing++) {
-            SCOPED_TRACE(testing::Message() << ServiceName(service) << ", allocation " << failing << " fails");
+    // that went on after the failure would start one of them. A network
+    // entry, after which other failures let the search go on, too.
+    for (const char *first : {"C:\\A", "\\\\srv\\share"}) {
+        auto world = [first] {
+            HostReset();
+            Build({{"C:\\B\\setup.exe", "C:\\C\\setup.exe"}, {}, {first}, {}});
+            HostSetEnvironment("PATH", std::string(first) + ";C:\\B;C:\\C");
+        };
+        for (Service service : {SPAWN, START}) {
             world();
-            HostFailHeapOnce((int)failing);
-            EXPECT_EQ(RunService(service, "setup.exe"), -1);
-            EXPECT_TRUE(HostStarted().empty());
-            for (const std::string &probed : Probed())
-                EXPECT_NE(probed, "C:\\C\\setup.exe") << "an entry after the failure was tried";
-            // Only the one allocation failed.
-            EXPECT_EQ(HostCallsOf(OP_HeapAlloc).size() - HostCallsOf(OP_HeapFree).size(), 1u);
-            ExpectNothingHeld();
+            ASSERT_EQ(RunService(service, "setup.exe"), 0);
+            ASSERT_EQ(Started(), "C:\\B\\setup.exe");
+            size_t allocations = HostCallsOf(OP_HeapAlloc).size();
+            ASSERT_GE(allocations, 5u);
+            for (size_t failing = 0; failing < allocations; failing++) {
+                SCOPED_TRACE(testing::Message() << first << ", " << ServiceName(service) << ", allocation "
+                                                << failing << " fails");
+                world();
+                HostFailHeapOnce((int)failing);
+                EXPECT_EQ(RunService(service, "setup.exe"), -1);
+                EXPECT_TRUE(HostStarted().empty());
+                for (const std::string &probed : Probed())
+                    EXPECT_NE(probed, "C:\\C\\setup.exe") << "an entry after the failure was tried";
+                // Only the one allocation failed.
+                EXPECT_EQ(HostCallsOf(OP_HeapAlloc).size() - HostCallsOf(OP_HeapFree).size(), 1u);
+                ExpectNothingHeld();
+            }
         }
     }
 }

@@ -272,24 +272,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!exited)
         FUZZ_CHECK(held.heapBlocks == 0 && held.processes == 0 && held.threads == 0);
 
-    // A refused allocation ends everything: nothing is tried after it and
-    // nothing starts. A failure of any kind on a network candidate lets the
-    // search go on, an allocation's too, so searches with one are left out.
+    // A refused allocation ends everything, on a network candidate too:
+    // nothing is tried after it and nothing starts.
     size_t refusedAt = calls.size();
     for (size_t i = 0; i < calls.size() && refusedAt == calls.size(); i++) {
         if (calls[i].op == OP_HeapAlloc && calls[i].result == 0)
             refusedAt = i;
     }
-    bool network = false;
-    for (const std::string &candidate : candidates)
-        network = network || IsNetwork(candidate);
     if (refusedAt < calls.size()) {
-        if (!network) {
-            FUZZ_CHECK(!exited && result == -1);
-            FUZZ_CHECK(HostStarted().empty());
-            for (size_t i = refusedAt; i < calls.size(); i++)
-                FUZZ_CHECK(calls[i].op != OP_GetFileAttributesA);
-        }
+        FUZZ_CHECK(!exited && result == -1);
+        FUZZ_CHECK(HostStarted().empty());
+        for (size_t i = refusedAt; i < calls.size(); i++)
+            FUZZ_CHECK(calls[i].op != OP_GetFileAttributesA);
         return 0;
     }
 
