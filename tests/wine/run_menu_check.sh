@@ -7,6 +7,15 @@ if ! command -v Xvfb >/dev/null || [ ! -x /usr/lib/wine/wine64 ]; then
     echo "RUN-MENU CHECK SKIPPED: wine64 or Xvfb is missing"
     exit 0
 fi
+# The menu it shows is the shipped 32-bit program.
+if ! problem=$("$root/tools/check-32bit"); then
+    echo "RUN-MENU CHECK SKIPPED: $problem"
+    exit 0
+fi
+if [ ! -x /usr/lib/wine/wine ]; then
+    echo "RUN-MENU CHECK SKIPPED: wine32 is not installed (/usr/lib/wine/wine)"
+    exit 0
+fi
 rm -f "$root/build/menu.png"
 env -u DISPLAY "$root/tools/run-menu" || { echo "FAIL: tools/run-menu failed"; exit 1; }
 # The window's Exit button is dark red wherever the installation state.
