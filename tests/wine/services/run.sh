@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Runs the Windows-side checks of the launch services, the 32-bit and the
+# 64-bit test program, under Wine in a prefix of its own, with no display
+# (neither the test program nor the GUI probe opens a window).
+#
+#   run.sh TEST32 PROBES32 TEST64 PROBES64
+#
+# TESTnn is services-test.exe of that width, PROBESnn the folder with the
+# probe-gui.exe and probe-console.exe of the same width.
+set -u
+if [ $# -ne 4 ]; then
+    echo "usage: $0 TEST32 PROBES32 TEST64 PROBES64" >&2
+    exit 2
+fi
+wine64=/usr/lib/wine/wine64
+wine32=/usr/lib/wine/wine
+wineserver=/usr/lib/wine/wineserver
+
+skip() {
+    echo "SKIPPED: $1"
+    exit 0
+}
+[ -x "$wine64" ] && [ -x "$wineserver" ] || skip "wine64 is missing (tools/setup-debian installs it)"
+[ -x "$wine32" ] || skip "32-bit Wine is missing (package wine32:i386)"
+for file in "$1" "$2/probe-gui.exe" "$2/probe-console.exe" "$3" "$4/probe-gui.exe" "$4/probe-console.exe"; do
+    [ -f "$file" ] || skip "$file is missing: build the win32 and win64 presets first"
+done
+
+# Z: is the Unix root in every prefix.
+windows_path() {
+    local path
+    path=$(realpath "$1")
+    echo "Z:${path//\//\\}"
+}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/services-wine.XXXXXX") || exit 1
+export WINEPREFIX=$work/prefix TMPDIR=$work/tmp WINEDEBUG=-all
+unset DISPLAY
+mkdir -p "$TMPDIR"
+cleanup() {
+    "$wineserver" -k 2>/dev/null
+    "$wineserver" -w 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Limits that only a hang reaches; the whole run takes seconds.
+if ! timeout 300 "$wine64" wineboot -i >"$work/wineboot.log" 2>&1 || ! timeout 120 "$wineserver" -w; then
+    cat "$work/wineboot.log"
+    echo "FAIL: the Wine prefix could not be made"
+    exit 1
+fi
+
+# stdin from /dev/null: the console probe reads its standard input.
+run() {
+    timeout --kill-after=10 300 "$wine64" "$(windows_path "$2")" "$(windows_path "$3")" </dev/null
+    local code=$?
+    [ $code -eq 0 ] || echo "FAIL: the $1-bit test program ended with $code"
+    return $code
+}
+status=0
+run 32 "$1" "$2" || status=1
+run 64 "$3" "$4" || status=1
+exit $status
