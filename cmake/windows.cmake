@@ -16,7 +16,7 @@ target_link_options(autorun PRIVATE -static-libgcc -static-libstdc++ -s)
 # A changed picture, id, manifest or version must rebuild the resources.
 file(GLOB ARTWORK CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*.bmp ${CMAKE_SOURCE_DIR}/res/*.ico)
 set_source_files_properties(res/autorun.rc PROPERTIES OBJECT_DEPENDS
-    "${ARTWORK};${CMAKE_SOURCE_DIR}/res/resource.h;${CMAKE_SOURCE_DIR}/res/autorun.manifest;${CMAKE_CURRENT_BINARY_DIR}/generated/version.h")
+    "${ARTWORK};${CMAKE_SOURCE_DIR}/res/resource.h;${CMAKE_SOURCE_DIR}/res/dialog.rc;${CMAKE_SOURCE_DIR}/res/autorun.manifest;${CMAKE_CURRENT_BINARY_DIR}/generated/version.h")
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/wine/helpers/CMakeLists.txt)
     add_subdirectory(tests/wine/helpers)
@@ -25,3 +25,4 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/tests/wine/services/CMakeLists.txt)
     add_subdirectory(tests/wine/services)
 endif()
 add_subdirectory(tools/sample-disc)
+add_subdirectory(tools/benchmark)
