@@ -678,6 +678,43 @@ TEST_P(Launching, UninstallRunsTheCommandAndWaitsForItsEnd)
     ExpectMenuEnds("Exit");
 }
 
+TEST_P(Launching, UninstallAfterAShorterValueStartsNoSplicedCommand)
+{
+    // The value is replaced, while the menu runs, by four bytes without a
+    // zero. Spliced onto the rest of the old command they would name
+    // D:\AAAA\UNINST.EXE; read as they are, they name the program AAAA.
+    const struct {
+        const char *type;
+        const char *data;
+    } cases[] = {{"REG_DWORD", "0x41414141"}, {"REG_BINARY", "41414141"}};
+    const std::string disc =
+        MakeDisc("launch-spliced", {{ProbeGui(), "AAAA/UNINST.EXE"}, {ProbeGui(), "AAAA.exe"}});
+    ASSERT_TRUE(MapDrive('d', disc));
+    launch_.unixDir = disc;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        NewReports(std::string("spliced-") + c.type);
+        registered_ = true;
+        ASSERT_TRUE(SetUninstallString("C:\\T\\UNINST.EXE -aC:\\T\\X.LOG -bY"));
+        StartMenu(true);
+        ASSERT_TRUE(RegAddValue(UninstallKey, "UninstallString", c.type, c.data, RegistryView::Bits32));
+        // Exit lit, then the activation taken away: the repaint that reads
+        // the new value draws it at rest.
+        PointAtButton(EXIT);
+        Expect(true, EXIT, "pointer on Exit");
+        TakeActivation();
+        Expect(true, NONE, "activation taken away");
+        GiveActivation(menu_.Window());
+        Press(UNINSTALL);
+        ExpectReport(WaitForReport("AAAA.exe"), {{"module", "D:\\AAAA.exe"}, {"cmdline", "AAAA  "}, {"cwd", "D:\\"}});
+        EXPECT_FALSE(fs::exists(ReportPath("UNINST.EXE"))) << "the spliced command D:\\AAAA\\UNINST.EXE was started";
+        PointAtButton(EXIT, 5);
+        Expect(true, EXIT, "pointer on Exit after Uninstall");
+        Click(1);
+        ExpectMenuEnds("Exit");
+    }
+}
+
 TEST_P(Launching, StandardHandlesReachTheSetupThroughTheMenu)
 {
     // The menu's standard input, output and error are three files, handed to
