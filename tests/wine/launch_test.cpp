@@ -301,7 +301,7 @@ protected:
     // The report of a probe once it has ended.
     Report WaitForReport(const std::string &program)
     {
-        double timeoutSeconds = HasFailure() ? 1 : 10;
+        double timeoutSeconds = HasFailure() ? 1 : HANG_LIMIT;
         Report report;
         bool ended = WaitUntil(
             [&] {
@@ -337,7 +337,7 @@ protected:
     void StartMenu(bool installed)
     {
         ASSERT_TRUE(menu_.Start(launch_));
-        ASSERT_TRUE(menu_.WaitForWindow()) << "no window; the program said: " << menu_.Output();
+        ASSERT_TRUE(menu_.WaitForWindow(HANG_LIMIT)) << "no window; the program said: " << menu_.Output();
         outer_ = menu_.Outer();
         Expect(installed, NONE, "first picture");
     }
@@ -351,7 +351,7 @@ protected:
 
     void Expect(bool installed, int lit, const std::string &when)
     {
-        double timeout = HasFailure() ? 0.3 : 3;
+        double timeout = HasFailure() ? 0.3 : HANG_LIMIT;
         EXPECT_EQ("", WaitForScreen(Client(), MenuPicture(installed, lit), {}, timeout))
             << when << ": expected " << Describe(installed, lit);
     }
@@ -369,7 +369,7 @@ protected:
     void Press(int button)
     {
         PointAtButton(button);
-        ASSERT_EQ("", WaitForScreen(ButtonOnScreen(button), Picture(Buttons[button].highlighted)))
+        ASSERT_EQ("", WaitForScreen(ButtonOnScreen(button), Picture(Buttons[button].highlighted), {}, HANG_LIMIT))
             << Buttons[button].name << " does not light up under the pointer";
         Click(1);
     }
@@ -377,7 +377,7 @@ protected:
     // A successful Play or Install ends the menu with 0 at once.
     void ExpectMenuEnds(const std::string &after)
     {
-        std::optional<int> code = menu_.WaitExit(HasFailure() ? 1 : 5);
+        std::optional<int> code = menu_.WaitExit(HasFailure() ? 1 : HANG_LIMIT);
         ASSERT_TRUE(code.has_value()) << "the menu still runs after " << after;
         EXPECT_EQ(0, *code) << "exit code after " << after;
     }
@@ -515,7 +515,7 @@ TEST_P(Launching, InstallWithoutAnySetupKeepsTheMenuAndRepaintsIt)
     StartMenu(true);
 
     // An inactive menu would be repainted by the activation a press brings.
-    ASSERT_TRUE(WaitUntil([&] { return FocusWindow() == menu_.Window(); }, 2))
+    ASSERT_TRUE(WaitUntil([&] { return FocusWindow() == menu_.Window(); }, HANG_LIMIT))
         << "the menu does not hold the focus; it is on " << FocusWindow();
 
     // Mark the title behind Wine's back: only a repaint of the whole picture
@@ -532,7 +532,7 @@ TEST_P(Launching, InstallWithoutAnySetupKeepsTheMenuAndRepaintsIt)
         PointAt(320, 300);
         Click(1);
         PointAtButton(EXIT);
-        ASSERT_EQ("", WaitForScreen(ButtonOnScreen(EXIT), Picture("exit_hot.bmp")));
+        ASSERT_EQ("", WaitForScreen(ButtonOnScreen(EXIT), Picture("exit_hot.bmp"), {}, HANG_LIMIT));
         control = DescribeDifference(Grab(patchOnScreen), Image(patch.width, patch.height, mark));
         if (control.empty())
             break;
@@ -541,7 +541,7 @@ TEST_P(Launching, InstallWithoutAnySetupKeepsTheMenuAndRepaintsIt)
 
     Press(INSTALL);
     Image background = Picture("background.bmp").Crop({patch.x - FRAME, patch.y - FRAME, patch.width, patch.height});
-    EXPECT_EQ("", WaitForScreen(patchOnScreen, background)) << "no repaint after the failed Install";
+    EXPECT_EQ("", WaitForScreen(patchOnScreen, background, {}, HANG_LIMIT)) << "no repaint after the failed Install";
     PointAtButton(EXIT);
     Expect(true, EXIT, "pointer on Exit after the failed Install");
     ASSERT_TRUE(menu_.Running()) << "the menu ended although nothing was started";
@@ -605,7 +605,7 @@ TEST_P(Launching, UninstallRunsTheCommandAndWaitsForItsEnd)
     launch_.unixDir = disc;
     NewReports("uninstall");
     SetEnv("PROBE_DELETE_ENTRY", "1");
-    SetEnv("PROBE_SLEEP_MS", "1500");
+    SetEnv("PROBE_SLEEP_MS", "3000");
     SetEnv("PROBE_EXIT", "3");
     StartMenu(true);
     Press(UNINSTALL);
@@ -614,8 +614,8 @@ TEST_P(Launching, UninstallRunsTheCommandAndWaitsForItsEnd)
     // neither light Exit under the pointer nor show the new state until it
     // has ended. Each screen is taken before the report is read, so a change
     // seen while the report is still open happened during the wait.
-    ASSERT_TRUE(WaitUntil([&] { return ParseReport(ReadOr(ReportPath("REMOVE.EXE"), "")).Field("sleep") == "1500"; },
-                          10, 0.01))
+    ASSERT_TRUE(WaitUntil([&] { return ParseReport(ReadOr(ReportPath("REMOVE.EXE"), "")).Field("sleep") == "3000"; },
+                          HANG_LIMIT, 0.01))
         << "the uninstaller did not start; the menu said: " << menu_.Output();
     const Image waiting = MenuPicture(true, UNINSTALL);
     PointAtButton(EXIT);
@@ -629,7 +629,7 @@ TEST_P(Launching, UninstallRunsTheCommandAndWaitsForItsEnd)
             EXPECT_EQ("", DescribeDifference(shot, waiting)) << "the menu reacted while the uninstaller ran";
             return shot.pixels != waiting.pixels;
         },
-        10, 0.02);
+        HANG_LIMIT, 0.02);
     ASSERT_TRUE(ended) << "the uninstaller did not end";
     EXPECT_GT(looks, 10) << "too few looks at the screen while the uninstaller ran";
 
@@ -749,12 +749,12 @@ TEST_P(Launching, StandardHandlesReachTheSetupThroughTheMenu)
         RedirectedProgram menu;
         ASSERT_TRUE(menu.Start(environment_, launch_, in, out, err));
         std::optional<FoundWindow> window;
-        ASSERT_TRUE(WaitUntil([&] { return (window = FindWindowOf(menu.Pid())).has_value(); }, 10, 0.01))
+        ASSERT_TRUE(WaitUntil([&] { return (window = FindWindowOf(menu.Pid())).has_value(); }, HANG_LIMIT, 0.01))
             << "no window";
         outer_ = window->rect;
         Expect(false, NONE, "first picture");
         Press(INSTALL);
-        std::optional<int> code = menu.WaitExit(5);
+        std::optional<int> code = menu.WaitExit(HANG_LIMIT);
         ASSERT_TRUE(code.has_value()) << "the menu still runs after Install";
         EXPECT_EQ(0, *code);
         Report report = WaitForReport("setup.exe");

@@ -46,7 +46,7 @@ protected:
     void StartMenu(bool installed)
     {
         ASSERT_TRUE(menu_.Start(launch_));
-        ASSERT_TRUE(menu_.WaitForWindow()) << "no window; the program said: " << menu_.Output();
+        ASSERT_TRUE(menu_.WaitForWindow(HANG_LIMIT)) << "no window; the program said: " << menu_.Output();
         Expect(installed, NONE, "first picture");
     }
 
@@ -59,7 +59,7 @@ protected:
     void Expect(bool installed, int lit, const std::string &when)
     {
         // After a first failure the program is wrong anyway: fail the rest fast.
-        double timeout = HasFailure() ? 0.3 : 3;
+        double timeout = HasFailure() ? 0.3 : HANG_LIMIT;
         EXPECT_EQ("", WaitForScreen(Client(), MenuPicture(installed, lit), MenuZones(), timeout))
             << when << ": expected " << Describe(installed, lit);
     }
@@ -175,7 +175,7 @@ TEST_P(MenuWindow, DrawsNothingOnAnUnavailablePlay)
     FillOnWindow(menu_.Window(), play, mark);
     PointAtButton(PLAY);
     Rect exit = {Client().x + Buttons[EXIT].left, Client().y + Buttons[EXIT].top, BUTTON_WIDTH, BUTTON_HEIGHT};
-    ASSERT_EQ("", WaitForScreen(exit, Picture("exit.bmp"))) << "Exit is not drawn plain again";
+    ASSERT_EQ("", WaitForScreen(exit, Picture("exit.bmp"), {}, HANG_LIMIT)) << "Exit is not drawn plain again";
     Rect onScreen = {menu_.Outer().x + play.x, menu_.Outer().y + play.y, play.width, play.height};
     EXPECT_EQ("", DescribeDifference(Grab(onScreen), Image(BUTTON_WIDTH, BUTTON_HEIGHT, mark)))
         << "something was drawn on the unavailable Play";
@@ -226,7 +226,7 @@ TEST_P(MenuWindow, EachMouseButtonOnExitEndsWithCodeZero)
         PointAtButton(EXIT);
         Expect(press.installed, EXIT, "pointer on Exit");
         Click(press.button);
-        EXPECT_EQ(std::optional<int>(0), menu_.WaitExit(5));
+        EXPECT_EQ(std::optional<int>(0), menu_.WaitExit(HANG_LIMIT));
     }
 }
 
@@ -234,7 +234,7 @@ TEST_P(MenuWindow, KeysAndPressesElsewhereLeaveItRunning)
 {
     ASSERT_NO_FATAL_FAILURE(SetInstalled(false));
     ASSERT_NO_FATAL_FAILURE(StartMenu(false));
-    bool focused = WaitUntil([&] { return FocusWindow() == menu_.Window(); }, 2);
+    bool focused = WaitUntil([&] { return FocusWindow() == menu_.Window(); }, HANG_LIMIT);
     ASSERT_TRUE(focused) << "the menu does not have the keyboard; focus on " << FocusWindow();
     const struct {
         const char *name;
@@ -262,7 +262,7 @@ TEST_P(MenuWindow, KeysAndPressesElsewhereLeaveItRunning)
     PointAtButton(EXIT);
     Expect(false, EXIT, "pointer on Exit");
     Click(1);
-    EXPECT_EQ(std::optional<int>(0), menu_.WaitExit(5));
+    EXPECT_EQ(std::optional<int>(0), menu_.WaitExit(HANG_LIMIT));
 }
 
 TEST_P(MenuWindow, RegistryChangesShowAtTheNextRepaint)

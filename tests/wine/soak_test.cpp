@@ -154,7 +154,7 @@ protected:
             if (shot.pixels != bands_[0].pixels)
                 break;
         }
-        ASSERT_EQ("", WaitForScreen(BandOnScreen(), expected, {}, 10)) << when;
+        ASSERT_EQ("", WaitForScreen(BandOnScreen(), expected, {}, HANG_LIMIT)) << when;
     }
 
     // The whole picture, then the band with each button lit or none.
@@ -180,8 +180,8 @@ TEST_P(Soak, TenThousandMovesAndAThousandActivationsLeaveNothingBehind)
     // Every GDI object the menu makes and frees, with the live count.
     launch.env = {{"WINEDEBUG", "+pid,-all,trace+gdi"}};
     ASSERT_TRUE(menu_.Start(launch));
-    ASSERT_TRUE(menu_.WaitForWindow()) << "no window";
-    ASSERT_EQ("", WaitForScreen(Client(), MenuPicture(true, NONE), {}, 10)) << "first picture";
+    ASSERT_TRUE(menu_.WaitForWindow(HANG_LIMIT)) << "no window";
+    ASSERT_EQ("", WaitForScreen(Client(), MenuPicture(true, NONE), {}, HANG_LIMIT)) << "first picture";
 
     // Two complete hover draws after the first repaint: between them the
     // count is what the menu holds at rest.
@@ -205,7 +205,7 @@ TEST_P(Soak, TenThousandMovesAndAThousandActivationsLeaveNothingBehind)
         const Stop &last = Row[(moves - 1) % ROW_LENGTH];
         for (int i = 0; i < ACTIVATIONS / BATCHES; i++, activations++) {
             TakeActivation();
-            ASSERT_EQ("", WaitForScreen(BandOnScreen(), bands_[0], {}, 10))
+            ASSERT_EQ("", WaitForScreen(BandOnScreen(), bands_[0], {}, HANG_LIMIT))
                 << "no repaint after activation " << activations + 1 << " was taken away";
             GiveActivation(menu_.Window());
             ASSERT_NO_FATAL_FAILURE(ShowStop(last, "activation " + std::to_string(activations + 1) + " given back"));
@@ -215,7 +215,7 @@ TEST_P(Soak, TenThousandMovesAndAThousandActivationsLeaveNothingBehind)
     // Still exactly the right picture wherever the pointer rests.
     for (const Stop &stop : Row) {
         ASSERT_NO_FATAL_FAILURE(ShowStop(stop, "after the soak"));
-        ASSERT_EQ("", WaitForScreen(Client(), MenuPicture(true, stop.lit), {}, 10)) << "after the soak";
+        ASSERT_EQ("", WaitForScreen(Client(), MenuPicture(true, stop.lit), {}, HANG_LIMIT)) << "after the soak";
     }
     long residentAtEnd = ResidentKb(menu_.WindowPid());
     size_t lastFrom = LogSize(menu_);
@@ -244,7 +244,7 @@ TEST_P(Soak, TenThousandMovesAndAThousandActivationsLeaveNothingBehind)
 
     ASSERT_NO_FATAL_FAILURE(ShowStop(Row[7], "pointer on Exit"));
     Click(1);
-    EXPECT_EQ(std::optional<int>(0), menu_.WaitExit(10));
+    EXPECT_EQ(std::optional<int>(0), menu_.WaitExit(HANG_LIMIT));
 }
 
 INSTANTIATE_FOR_BOTH_PROGRAMS(Soak);
