@@ -286,9 +286,21 @@ bool MakePrefix(std::string *problem)
         *problem = "wineboot -i failed: " + log;
         return false;
     }
+    // A disc is a CD-ROM drive: D: is one in every case. Wine takes the
+    // drive types of the drives that exist when its server starts, so D:
+    // points at an empty folder until a case maps its disc, and this goes
+    // before the persistent server below.
+    std::error_code error;
+    fs::create_directories(S.runDir + "/no-disc", error);
+    fs::create_directory_symlink(S.runDir + "/no-disc", S.prefixDir + "/dosdevices/d:", error);
+    if (error ||
+        RunTool({S.wine64, "reg", "add", "HKLM\\Software\\Wine\\Drives", "/v", "d:", "/d", "cdrom", "/f"}, headless,
+                60, &log) != 0) {
+        *problem = "cannot make D: a CD-ROM drive: " + log;
+        return false;
+    }
     RunTool({S.wineserver, "-w"}, headless, 60);
     fs::path fonts = fs::path(S.prefixDir) / "drive_c/windows/Fonts";
-    std::error_code error;
     fs::create_directories(fonts, error);
     int copied = 0;
     for (const auto &entry : fs::directory_iterator("/usr/share/wine/fonts", error)) {
@@ -813,6 +825,24 @@ std::string Program::Output() const
     return log_.empty() ? "" : ReadFile(log_).value_or("");
 }
 
+int RunCommand(const std::vector<std::string> &argv, double timeoutSeconds, std::string *output)
+{
+    return RunTool(argv, WineEnvironment(), timeoutSeconds, output);
+}
+
+pid_t StartCommand(const std::vector<std::string> &argv, std::string *logPath)
+{
+    std::string log = NewLogPath(fs::path(argv.at(0)).filename().string());
+    if (logPath)
+        *logPath = log;
+    return Spawn(argv, WineEnvironment(), S.runDir, log);
+}
+
+int WaitCommand(pid_t pid, double timeoutSeconds)
+{
+    return pid > 0 ? WaitChild(pid, timeoutSeconds) : -1;
+}
+
 int RunWine(const Launch &launch, double timeoutSeconds)
 {
     std::string logPath = NewLogPath(launch.program);
@@ -829,25 +859,6 @@ int RunWine(const std::vector<std::string> &commandLine, double timeoutSeconds)
     return RunWine(launch, timeoutSeconds);
 }
 
-// The topmost visible top-level window that passes the test.
-static std::optional<std::pair<unsigned long, Rect>> FindTopWindow(const std::function<bool(Window)> &wanted)
-{
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    if (!S.x || !XQueryTree(S.x, DefaultRootWindow(S.x), &root, &parent, &children, &count))
-        return std::nullopt;
-    std::optional<std::pair<unsigned long, Rect>> found;
-    for (unsigned i = count; i-- > 0 && !found;) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(S.x, children[i], &attributes) && attributes.map_state == IsViewable &&
-            attributes.width > 1 && attributes.height > 1 && wanted(children[i]))
-            found = {{children[i], Rect{attributes.x, attributes.y, attributes.width, attributes.height}}};
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
 // The process group of a process, from /proc; -1 when it is gone.
 static pid_t GroupOf(pid_t pid)
 {
@@ -859,27 +870,64 @@ static pid_t GroupOf(pid_t pid)
     return group;
 }
 
-std::optional<FoundWindow> FindWindowOf(pid_t pid)
+// The _NET_WM_PID of an X window; -1 when it has none.
+static pid_t OwnerOf(Window window)
 {
     Atom pidAtom = XInternAtom(S.x, "_NET_WM_PID", False);
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char *data = nullptr;
     pid_t owner = -1;
-    auto found = FindTopWindow([&](Window window) {
-        Atom type;
-        int format;
-        unsigned long items, after;
-        unsigned char *data = nullptr;
-        owner = -1;
-        if (XGetWindowProperty(S.x, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                               &data) == Success &&
-            data && items == 1 && format == 32)
-            owner = pid_t(*(unsigned long *)data);
-        if (data)
-            XFree(data);
-        return owner > 0 && (owner == pid || GroupOf(owner) == pid);
-    });
-    if (!found)
+    if (XGetWindowProperty(S.x, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
+            Success &&
+        data && items == 1 && format == 32)
+        owner = pid_t(*(unsigned long *)data);
+    if (data)
+        XFree(data);
+    return owner;
+}
+
+std::vector<FoundWindow> WindowsOf(pid_t pid)
+{
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    std::vector<FoundWindow> found;
+    if (!S.x || !XQueryTree(S.x, DefaultRootWindow(S.x), &root, &parent, &children, &count))
+        return found;
+    for (unsigned i = count; i-- > 0;) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(S.x, children[i], &attributes) || attributes.map_state != IsViewable ||
+            attributes.width <= 1 || attributes.height <= 1)
+            continue;
+        pid_t owner = OwnerOf(children[i]);
+        if (owner > 0 && (owner == pid || GroupOf(owner) == pid)) {
+            Rect rect{attributes.x, attributes.y, attributes.width, attributes.height};
+            found.push_back({children[i], rect, owner});
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+std::optional<FoundWindow> FindWindowOf(pid_t pid)
+{
+    std::vector<FoundWindow> found = WindowsOf(pid);
+    if (found.empty())
         return std::nullopt;
-    return FoundWindow{found->first, found->second, owner};
+    return found.front();
+}
+
+std::string WindowTitle(unsigned long window)
+{
+    char *name = nullptr;
+    std::string title;
+    if (S.x && XFetchName(S.x, window, &name) && name)
+        title = name;
+    if (name)
+        XFree(name);
+    return title;
 }
 
 long ResidentKb(pid_t pid)

@@ -137,6 +137,7 @@ struct DiscFile {
 // A disc folder holding autorun.exe and the extra files; its Unix path.
 std::string MakeDisc(const std::string &name, const std::vector<DiscFile> &extra = {});
 // Points a drive letter of the prefix at a Unix folder (dosdevices link).
+// D: is a CD-ROM drive, as a disc is.
 bool MapDrive(char letter, const std::string &unixDir);
 void UnmapDrive(char letter);
 // A locale built with localedef into the run folder, once per run; returns
@@ -196,6 +197,18 @@ private:
     std::string log_;
 };
 
+// A Unix program (make-disc, fuseiso, fusermount...) with the environment of
+// the wine64 calls, run in the run folder to its end: its exit code, -1 on
+// timeout (then it is killed) or failure to start. *output gets the end of
+// what it wrote.
+int RunCommand(const std::vector<std::string> &argv, double timeoutSeconds, std::string *output = nullptr);
+// The same started in a process group of its own and left running: its pid,
+// or -1. It dies with the test program; WaitCommand reaps it.
+pid_t StartCommand(const std::vector<std::string> &argv, std::string *logPath = nullptr);
+// Its exit code once it ends, or -1 when it still runs at the timeout (then
+// it is killed).
+int WaitCommand(pid_t pid, double timeoutSeconds);
+
 // Runs wine64 with the launch to its end: its exit code, -1 on timeout (then
 // it is killed) or failure to start.
 int RunWine(const Launch &launch, double timeoutSeconds = 30);
@@ -211,6 +224,10 @@ struct FoundWindow {
     pid_t pid;   // its _NET_WM_PID
 };
 std::optional<FoundWindow> FindWindowOf(pid_t pid);
+// All of them, topmost first.
+std::vector<FoundWindow> WindowsOf(pid_t pid);
+// The title Wine gives an X window ("" when it has none).
+std::string WindowTitle(unsigned long window);
 
 // Registry -----------------------------------------------------------------
 
