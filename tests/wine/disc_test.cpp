@@ -1,0 +1,378 @@
+// The disc as it ships, end to end: the image tools/make-disc makes from the
+// shipped 32-bit program and the sample programs of the same build, mounted
+// read-only through FUSE as the CD-ROM drive D:. The menu is started from it
+// as the shell does for autorun.inf's open= line, and a person installs,
+// plays and uninstalls the sample product with the pointer, answering the
+// sample programs' message boxes with the keyboard.
+#include "menu_screen.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+using namespace winetest;
+namespace fs = std::filesystem;
+
+// The sample setup's and uninstaller's message boxes, and the product's.
+const char *const SAMPLE_TITLE = "Tervalon sample disc";
+const char *const PRODUCT_TITLE = "Tervalon";
+const char *const INSTALL_DIR = "drive_c/TERVALON";   // C:\TERVALON under the prefix
+const char *const SAMPLES[] = {"setup.exe", "tervalon.exe", "uninst.exe"};
+
+// The sample programs the 32-bit build makes for the disc.
+std::string SampleDir()
+{
+    return ChildBuildDir() + "/tools/sample-disc";
+}
+
+// The full path of a Unix tool: the harness starts programs by path.
+std::string Which(const std::string &name)
+{
+    const char *path = getenv("PATH");
+    std::stringstream folders(path ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (access((folder + "/" + name).c_str(), X_OK) == 0)
+            return folder + "/" + name;
+    }
+    return "";
+}
+
+// Why the disc cannot be made or mounted here; "" when it can.
+std::string DiscToolsMissing()
+{
+    for (const char *tool : {"xorriso", "fuseiso", "fusermount", "sha256sum"}) {
+        if (Which(tool).empty())
+            return std::string(tool) + " is not installed (tools/setup-debian installs it)";
+    }
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        return "/dev/fuse cannot be opened, so the image cannot be mounted";
+    return "";
+}
+
+std::string Sha256(const std::string &path)
+{
+    std::string output;
+    if (RunCommand({Which("sha256sum"), "--", path}, 60, &output) != 0)
+        return "";
+    return output.substr(0, output.find(' '));
+}
+
+// What Wine shows of a Windows process: its command line as /proc gives it
+// (the Windows one) and its Unix working folder.
+std::string CommandLineOf(pid_t pid)
+{
+    std::string line = ReadFile("/proc/" + std::to_string(pid) + "/cmdline").value_or("");
+    while (!line.empty() && line.back() == '\0')
+        line.pop_back();
+    for (char &c : line) {
+        if (c == '\0')
+            c = ' ';
+    }
+    return line;
+}
+
+// The program file mapped at the image base of a 32-bit process.
+std::string ImageOf(pid_t pid)
+{
+    std::stringstream maps(ReadFile("/proc/" + std::to_string(pid) + "/maps").value_or(""));
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.rfind("00400000-", 0) == 0 && line.find('/') != std::string::npos)
+            return line.substr(line.find('/'));
+    }
+    return "(none)";
+}
+
+std::string UnixDirOf(pid_t pid)
+{
+    std::error_code error;
+    return fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd", error).string();
+}
+
+// The type Windows programs are given for a drive (3 fixed, 5 CD-ROM), as
+// wmic lists it.
+std::string DriveType(char letter)
+{
+    Launch launch;
+    launch.program = "wmic";
+    launch.args = {"logicaldisk", "get", "DeviceID,DriveType"};
+    Program wmic;
+    if (!wmic.Start(launch) || wmic.WaitExit(60) != 0)
+        return "(wmic failed: " + wmic.Output() + ")";
+    // Its table comes in UTF-16, its loader's messages in ASCII.
+    std::string output = wmic.Output();
+    output.erase(std::remove(output.begin(), output.end(), '\0'), output.end());
+    std::stringstream lines(output);
+    std::string drive, type;
+    while (lines >> drive) {
+        if (drive == std::string(1, letter) + ":" && lines >> type)
+            return type;
+    }
+    return "(not listed: " + output + ")";
+}
+
+// Gone, or a zombie waiting for a parent that is not the test.
+bool Ended(pid_t pid)
+{
+    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat").value_or("");
+    size_t name = stat.rfind(')');
+    return name == std::string::npos || stat.compare(name, 3, ") Z") == 0;
+}
+
+class FromTheDisc : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseProgram(MenuPrograms()[0]);
+        REQUIRE_WINE();
+        std::string missing = DiscToolsMissing();
+        if (!missing.empty())
+            GTEST_SKIP() << "Wine disc test skipped: " << missing;
+        for (const char *sample : SAMPLES) {
+            std::string path = SampleDir() + "/" + sample;
+            ASSERT_TRUE(fs::exists(path)) << path << " is missing: build it with `cmake --build --preset win32`";
+        }
+        installDir_ = PrefixDir() + "/" + INSTALL_DIR;
+        cleanUp_ = true;
+        ASSERT_TRUE(DeleteUninstallEntry());
+        std::error_code error;
+        fs::remove_all(installDir_, error);
+    }
+
+    void TearDown() override
+    {
+        // Whatever the menus started and a failure left running.
+        for (pid_t group : groups_) {
+            if (kill(-group, 0) == 0)
+                kill(-group, SIGKILL);
+        }
+        UnmapDrive('d');
+        if (mounted_) {
+            EXPECT_TRUE(Unmount());
+        }
+        if (fuseiso_ > 0) {
+            kill(fuseiso_, SIGTERM);
+            WaitCommand(fuseiso_, 10);
+        }
+        if (cleanUp_) {
+            EXPECT_TRUE(DeleteUninstallEntry());
+            std::error_code error;
+            fs::remove_all(installDir_, error);
+        }
+    }
+
+    // The image's folder tree through FUSE, read-only.
+    void Mount(const std::string &image)
+    {
+        mount_ = MakeFolder("disc-mount");
+        std::string log;
+        fuseiso_ = StartCommand({Which("fuseiso"), "-n", image, mount_, "-f", "-o", "ro"}, &log);
+        ASSERT_GT(fuseiso_, 0);
+        mounted_ = true;
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(mount_ + "/autorun.inf"); }, 20, 0.02))
+            << "the image did not appear at " << mount_ << "; fuseiso said: " << ReadFile(log).value_or("");
+    }
+
+    // fusermount refuses while a file is still open on the disc.
+    bool Unmount()
+    {
+        std::string log;
+        bool done = WaitUntil([&] { return RunCommand({Which("fusermount"), "-u", mount_}, 10, &log) == 0; }, 30, 0.2);
+        EXPECT_TRUE(done) << "fusermount -u " << mount_ << " kept failing: " << log;
+        if (done) {
+            mounted_ = false;
+            EXPECT_EQ(0, WaitCommand(fuseiso_, 10)) << "fuseiso did not end after the unmount";
+            fuseiso_ = -1;
+        }
+        return done;
+    }
+
+    // Starts the menu from D:\ as the shell does and waits for its picture.
+    void StartMenu(bool installed, const std::string &when)
+    {
+        Launch launch;
+        launch.program = "D:\\autorun.exe";
+        launch.unixDir = mount_;
+        ASSERT_TRUE(menu_.Start(launch));
+        groups_.push_back(menu_.Pid());
+        ASSERT_TRUE(menu_.WaitForWindow()) << "no window " << when << "; the program said: " << menu_.Output();
+        outer_ = menu_.Outer();
+        Expect(installed, NONE, when);
+    }
+
+    Rect Client() const { return {outer_.x + FRAME, outer_.y + FRAME, CLIENT_WIDTH, CLIENT_HEIGHT}; }
+
+    void Expect(bool installed, int lit, const std::string &when)
+    {
+        EXPECT_EQ("", WaitForScreen(Client(), MenuPicture(installed, lit), {}, HasFailure() ? 0.3 : 3))
+            << when << ": expected " << Describe(installed, lit);
+    }
+
+    void PointAtButton(int button)
+    {
+        MovePointer(Client().x + Buttons[button].left + BUTTON_WIDTH / 2,
+                    Client().y + Buttons[button].top + BUTTON_HEIGHT / 2);
+    }
+
+    // Pointer onto the button; once it lights up, the left button pressed.
+    void Press(int button)
+    {
+        PointAtButton(button);
+        Rect on = {Client().x + Buttons[button].left, Client().y + Buttons[button].top, BUTTON_WIDTH, BUTTON_HEIGHT};
+        ASSERT_EQ("", WaitForScreen(on, Picture(Buttons[button].highlighted)))
+            << Buttons[button].name << " does not light up under the pointer";
+        Click(1);
+    }
+
+    void ExpectMenuEnds(const std::string &after)
+    {
+        std::optional<int> code = menu_.WaitExit(HasFailure() ? 1 : 10);
+        ASSERT_TRUE(code.has_value()) << "the menu still runs after " << after;
+        EXPECT_EQ(0, *code) << "exit code after " << after;
+    }
+
+    // A message box that a program the last menu started shows, found by its
+    // title; the menu's own window is left out.
+    FoundWindow WaitForBox(const std::string &title, const std::string &what)
+    {
+        std::optional<FoundWindow> box;
+        std::string seen;
+        WaitUntil(
+            [&] {
+                seen.clear();
+                for (const FoundWindow &window : WindowsOf(menu_.Pid())) {
+                    std::string name = WindowTitle(window.window);
+                    seen += " \"" + name + "\"";
+                    if (name == title && window.pid != menu_.WindowPid())
+                        box = window;
+                }
+                return box.has_value();
+            },
+            HasFailure() ? 2 : 60, 0.02);
+        EXPECT_TRUE(box.has_value()) << what << ": no window \"" << title << "\"; windows seen:" << seen
+                                     << "; the menu said: " << menu_.Output();
+        return box.value_or(FoundWindow{0, {}, -1});
+    }
+
+    // A person answers it with Return (OK, or the default Yes); its process
+    // then goes on or ends by itself.
+    void Answer(const FoundWindow &box)
+    {
+        GiveActivation(box.window);
+        PressKey("Return");
+        ASSERT_TRUE(WaitUntil([&] { return WindowGone(box); }, 10, 0.02))
+            << "the message box \"" << WindowTitle(box.window) << "\" stays after Return";
+    }
+
+    bool WindowGone(const FoundWindow &box)
+    {
+        for (const FoundWindow &window : WindowsOf(menu_.Pid())) {
+            if (window.window == box.window)
+                return false;
+        }
+        return true;
+    }
+
+    bool Registered() { return RunWine({"reg", "query", UninstallKey, "/reg:32"}) == 0; }
+
+    std::string installDir_, mount_;
+    pid_t fuseiso_ = -1;
+    bool mounted_ = false, cleanUp_ = false;
+    std::vector<pid_t> groups_;
+    Program menu_;
+    Rect outer_;
+};
+
+TEST_F(FromTheDisc, InstallPlayAndUninstallTheSampleProduct)
+{
+    // The image, from the program under test and the sample programs built
+    // beside it, as they are.
+    const std::string build = MakeFolder("disc-build");
+    ASSERT_TRUE(CopyFile(MenuExe(), build + "/autorun.exe"));
+    for (const char *sample : SAMPLES)
+        ASSERT_TRUE(CopyFile(SampleDir() + "/" + sample, build + "/tools/sample-disc/" + sample));
+    const std::string out = MakeFolder("disc-image");
+    std::string log;
+    ASSERT_EQ(0, RunCommand({AUTORUN_SOURCE_DIR "/tools/make-disc", "--no-build", "--build", build, "--out", out}, 300,
+                            &log))
+        << log;
+    const std::string image = out + "/TERVALON.iso";
+    const std::string sha = Sha256(image);
+    ASSERT_FALSE(sha.empty()) << "no checksum of " << image;
+    EXPECT_NE(std::string::npos, ReadFile(out + "/SHA256SUMS").value_or("").find(sha + "  TERVALON.iso"))
+        << "SHA256SUMS does not hold the image's checksum " << sha;
+
+    ASSERT_NO_FATAL_FAILURE(Mount(image));
+    EXPECT_EQ(ReadFile(MenuExe()), ReadFile(mount_ + "/autorun.exe")) << "the disc's menu is not this build's";
+    ASSERT_TRUE(MapDrive('d', mount_));
+    EXPECT_EQ("5", DriveType('D')) << "D: is not a CD-ROM drive (type 5)";
+
+    // Install: the setup of the user's language (English in the harness's
+    // C locale), from the disc.
+    ASSERT_NO_FATAL_FAILURE(StartMenu(false, "first start from the disc"));
+    ASSERT_NO_FATAL_FAILURE(Press(INSTALL));
+    ASSERT_NO_FATAL_FAILURE(ExpectMenuEnds("Install"));
+    FoundWindow setup = WaitForBox(SAMPLE_TITLE, "the setup's closing message");
+    ASSERT_GT(setup.pid, 0);
+    EXPECT_EQ(mount_ + "/English/setup.exe", ImageOf(setup.pid)) << "the program Install started";
+    EXPECT_EQ("setup.exe", CommandLineOf(setup.pid)) << "the setup's command line";
+    EXPECT_EQ(mount_ + "/English", UnixDirOf(setup.pid)) << "the setup's working folder";
+    ASSERT_NO_FATAL_FAILURE(Answer(setup));
+    ASSERT_TRUE(WaitUntil([&] { return Ended(setup.pid); }, 30, 0.02)) << "the setup does not end";
+    for (const char *file : {"TERVALON.EXE", "UNINST.EXE", "INSTALL.LOG"})
+        EXPECT_TRUE(fs::exists(installDir_ + "/" + file)) << "the setup did not install " << file;
+    ASSERT_TRUE(Registered()) << "the setup wrote no uninstall entry";
+
+    // Play: the installed product, in its folder.
+    ASSERT_NO_FATAL_FAILURE(StartMenu(true, "start after the setup"));
+    ASSERT_NO_FATAL_FAILURE(Press(PLAY));
+    ASSERT_NO_FATAL_FAILURE(ExpectMenuEnds("Play"));
+    FoundWindow product = WaitForBox(PRODUCT_TITLE, "the product");
+    ASSERT_GT(product.pid, 0);
+    EXPECT_EQ(installDir_ + "/TERVALON.EXE", ImageOf(product.pid)) << "the program Play started";
+    EXPECT_EQ("tervalon", CommandLineOf(product.pid)) << "the product's command line";
+    EXPECT_EQ(installDir_, UnixDirOf(product.pid)) << "the product's working folder";
+    ASSERT_NO_FATAL_FAILURE(Answer(product));
+    ASSERT_TRUE(WaitUntil([&] { return Ended(product.pid); }, 30, 0.02)) << "the product does not end";
+
+    // Uninstall: the menu waits for the uninstaller, then shows the product gone.
+    ASSERT_NO_FATAL_FAILURE(StartMenu(true, "start after Play"));
+    ASSERT_NO_FATAL_FAILURE(Press(UNINSTALL));
+    FoundWindow question = WaitForBox(SAMPLE_TITLE, "the uninstaller's question");
+    ASSERT_GT(question.pid, 0);
+    EXPECT_EQ(installDir_ + "/UNINST.EXE", ImageOf(question.pid)) << "the program Uninstall started";
+    EXPECT_EQ("C:\\TERVALON\\UNINST.EXE -aC:\\TERVALON\\INSTALL.LOG -bTERVALON", CommandLineOf(question.pid))
+        << "the uninstaller's command line";
+    ASSERT_NO_FATAL_FAILURE(Answer(question));
+    FoundWindow done = WaitForBox(SAMPLE_TITLE, "the uninstaller's closing message");
+    EXPECT_TRUE(menu_.Running()) << "the menu did not wait for the uninstaller";
+    EXPECT_FALSE(Registered()) << "the uninstaller left the entry";
+    ASSERT_NO_FATAL_FAILURE(Answer(done));
+    ASSERT_TRUE(WaitUntil([&] { return Ended(done.pid); }, 30, 0.02)) << "the uninstaller does not end";
+    EXPECT_FALSE(fs::exists(installDir_ + "/INSTALL.LOG")) << "the uninstaller did not get its log";
+    PointAtButton(PLAY);
+    Expect(false, NONE, "after the uninstaller ended, pointer on the unavailable Play");
+    ASSERT_NO_FATAL_FAILURE(Press(EXIT));
+    ASSERT_NO_FATAL_FAILURE(ExpectMenuEnds("Exit"));
+
+    // Nothing was written to the disc, and nothing can be.
+    for (const auto &[path, flags] : {std::pair{mount_ + "/written.txt", O_WRONLY | O_CREAT},
+                                      std::pair{mount_ + "/autorun.exe", O_WRONLY}}) {
+        int fd = open(path.c_str(), flags, 0644);
+        EXPECT_LT(fd, 0) << "the mounted disc takes a write to " << path;
+        if (fd >= 0)
+            close(fd);
+    }
+    UnmapDrive('d');
+    ASSERT_TRUE(Unmount());
+    EXPECT_EQ(sha, Sha256(image)) << "the image changed";
+}
+
+}  // namespace
