@@ -357,6 +357,7 @@ TEST_F(FromTheDisc, InstallPlayAndUninstallTheSampleProduct)
     ASSERT_NO_FATAL_FAILURE(Answer(done));
     ASSERT_TRUE(WaitUntil([&] { return Ended(done.pid); }, 30, 0.02)) << "the uninstaller does not end";
     EXPECT_FALSE(fs::exists(installDir_ + "/INSTALL.LOG")) << "the uninstaller did not get its log";
+    EXPECT_FALSE(fs::exists(installDir_ + "/TERVALON.EXE")) << "the uninstaller could not remove the product";
     PointAtButton(PLAY);
     Expect(false, NONE, "after the uninstaller ended, pointer on the unavailable Play");
     ASSERT_NO_FATAL_FAILURE(Press(EXIT));

@@ -17,7 +17,9 @@ static bool CopyBeside(const char *from, const char *name)
     char source[MAX_PATH], target[MAX_PATH];
     snprintf(source, sizeof source, "%s\\%s", from, name);
     snprintf(target, sizeof target, "%s\\%s", SAMPLE_INSTALL_DIR, name);
-    return CopyFileA(source, target, FALSE) != 0;
+    // A copy keeps the disc's read-only mark, which would stop the
+    // uninstaller from deleting it.
+    return CopyFileA(source, target, FALSE) != 0 && SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL) != 0;
 }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
