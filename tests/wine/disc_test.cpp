@@ -31,24 +31,12 @@ std::string SampleDir()
     return ChildBuildDir() + "/tools/sample-disc";
 }
 
-// The full path of a Unix tool: the harness starts programs by path.
-std::string Which(const std::string &name)
-{
-    const char *path = getenv("PATH");
-    std::stringstream folders(path ? path : "/usr/bin:/bin");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        if (access((folder + "/" + name).c_str(), X_OK) == 0)
-            return folder + "/" + name;
-    }
-    return "";
-}
 
 // Why the disc cannot be made or mounted here; "" when it can.
 std::string DiscToolsMissing()
 {
     for (const char *tool : {"xorriso", "fuseiso", "fusermount", "sha256sum"}) {
-        if (Which(tool).empty())
+        if (FindInPath(tool).empty())
             return std::string(tool) + " is not installed (tools/setup-debian installs it)";
     }
     if (access("/dev/fuse", R_OK | W_OK) != 0)
@@ -59,7 +47,7 @@ std::string DiscToolsMissing()
 std::string Sha256(const std::string &path)
 {
     std::string output;
-    if (RunCommand({Which("sha256sum"), "--", path}, 60, &output) != 0)
+    if (RunCommand({FindInPath("sha256sum"), "--", path}, 60, &output) != 0)
         return "";
     return output.substr(0, output.find(' '));
 }
@@ -127,6 +115,9 @@ bool Ended(pid_t pid)
 }
 
 class FromTheDisc : public ::testing::Test {
+private:
+    ::testing::ScopedTrace program_{__FILE__, __LINE__, "program under test: " + MenuPrograms()[0].exe};
+
 protected:
     void SetUp() override
     {
@@ -173,10 +164,10 @@ protected:
     {
         mount_ = MakeFolder("disc-mount");
         std::string log;
-        fuseiso_ = StartCommand({Which("fuseiso"), "-n", image, mount_, "-f", "-o", "ro"}, &log);
+        fuseiso_ = StartCommand({FindInPath("fuseiso"), "-n", image, mount_, "-f", "-o", "ro"}, &log);
         ASSERT_GT(fuseiso_, 0);
         mounted_ = true;
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(mount_ + "/autorun.inf"); }, 20, 0.02))
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(mount_ + "/autorun.inf"); }, HANG_LIMIT, 0.02))
             << "the image did not appear at " << mount_ << "; fuseiso said: " << ReadFile(log).value_or("");
     }
 
@@ -184,11 +175,11 @@ protected:
     bool Unmount()
     {
         std::string log;
-        bool done = WaitUntil([&] { return RunCommand({Which("fusermount"), "-u", mount_}, 10, &log) == 0; }, 30, 0.2);
+        bool done = WaitUntil([&] { return RunCommand({FindInPath("fusermount"), "-u", mount_}, 10, &log) == 0; }, 30, 0.2);
         EXPECT_TRUE(done) << "fusermount -u " << mount_ << " kept failing: " << log;
         if (done) {
             mounted_ = false;
-            EXPECT_EQ(0, WaitCommand(fuseiso_, 10)) << "fuseiso did not end after the unmount";
+            EXPECT_EQ(0, WaitCommand(fuseiso_, HANG_LIMIT)) << "fuseiso did not end after the unmount";
             fuseiso_ = -1;
         }
         return done;
@@ -211,7 +202,7 @@ protected:
 
     void Expect(bool installed, int lit, const std::string &when)
     {
-        EXPECT_EQ("", WaitForScreen(Client(), MenuPicture(installed, lit), {}, HasFailure() ? 0.3 : 3))
+        EXPECT_EQ("", WaitForScreen(Client(), MenuPicture(installed, lit), {}, HasFailure() ? 0.3 : HANG_LIMIT))
             << when << ": expected " << Describe(installed, lit);
     }
 
@@ -233,7 +224,7 @@ protected:
 
     void ExpectMenuEnds(const std::string &after)
     {
-        std::optional<int> code = menu_.WaitExit(HasFailure() ? 1 : 10);
+        std::optional<int> code = menu_.WaitExit(HasFailure() ? 1 : HANG_LIMIT);
         ASSERT_TRUE(code.has_value()) << "the menu still runs after " << after;
         EXPECT_EQ(0, *code) << "exit code after " << after;
     }
@@ -267,7 +258,7 @@ protected:
     {
         GiveActivation(box.window);
         PressKey("Return");
-        ASSERT_TRUE(WaitUntil([&] { return WindowGone(box); }, 10, 0.02))
+        ASSERT_TRUE(WaitUntil([&] { return WindowGone(box); }, HANG_LIMIT, 0.02))
             << "the message box \"" << WindowTitle(box.window) << "\" stays after Return";
     }
 

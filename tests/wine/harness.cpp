@@ -39,18 +39,6 @@ std::string Tool(const char *variable, const char *fallback)
     return value && *value ? value : fallback;
 }
 
-std::string FindInPath(const std::string &name)
-{
-    const char *path = getenv("PATH");
-    std::stringstream folders(path ? path : "/usr/bin:/bin");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        std::string candidate = folder + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return "";
-}
 
 struct SessionState {
     bool ready = false;
@@ -134,6 +122,10 @@ pid_t Spawn(const std::vector<std::string> &argv, const Environment &env, const 
     envp.push_back(nullptr);
     pid_t parent = getpid();
     pid_t pid = fork();
+    // Both sides make the group, so a kill of it right after the start
+    // cannot miss.
+    if (pid > 0)
+        setpgid(pid, pid);
     if (pid != 0)
         return pid;
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -168,7 +160,7 @@ int WaitChild(pid_t pid, double timeoutSeconds)
         if (done < 0)
             return -1;
         if (Now() > end) {
-            kill(pid, SIGKILL);
+            kill(-pid, SIGKILL);
             waitpid(pid, &status, 0);
             return -1;
         }
@@ -267,9 +259,13 @@ std::string ThirtyTwoBitProblem()
     std::string log;
     if (RunTool({AUTORUN_SOURCE_DIR "/tools/check-32bit"}, WineEnvironment(), 60, &log) != 0)
         return log.empty() ? "this kernel does not run 32-bit programs" : log.substr(0, log.find('\n'));
+    // Where the kernel runs 32-bit code, the shipped program must be tested:
+    // a missing wine32 is a failure of the setup, not a reason to skip.
     std::string loader32 = Tool("AUTORUN_WINE32", "/usr/lib/wine/wine");
-    if (access(loader32.c_str(), X_OK) != 0)
+    if (access(loader32.c_str(), X_OK) != 0) {
+        ADD_FAILURE() << "wine32 is not installed (" << loader32 << ") although the kernel runs 32-bit programs";
         return "wine32 is not installed (" + loader32 + ")";
+    }
     return "";
 }
 
@@ -327,6 +323,19 @@ bool MakePrefix(std::string *problem)
 }
 
 }  // namespace
+
+std::string FindInPath(const std::string &name)
+{
+    const char *path = getenv("PATH");
+    std::stringstream folders(path ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        std::string candidate = folder + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return "";
+}
 
 // Images -------------------------------------------------------------------
 
@@ -602,8 +611,10 @@ void Session::SetUp()
     // A prefix made without the 32-bit loader has an empty syswow64 and
     // cannot run 32-bit programs; this one is new, so only a missing wine32
     // can leave it so.
-    if (S.skip32.empty() && fs::is_empty(S.prefixDir + "/drive_c/windows/syswow64"))
+    if (S.skip32.empty() && fs::is_empty(S.prefixDir + "/drive_c/windows/syswow64")) {
         S.skip32 = "the new Wine prefix has no 32-bit system folder (syswow64)";
+        ADD_FAILURE() << S.skip32;
+    }
     printf("Wine session ready in %.1f s: display %s, prefix %s\n", Now() - start, S.display.c_str(),
            S.prefixDir.c_str());
     if (!S.skip32.empty())
@@ -930,11 +941,21 @@ std::string WindowTitle(unsigned long window)
     return title;
 }
 
-long ResidentKb(pid_t pid)
+static long StatusKb(pid_t pid, const std::string &field)
 {
     std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status").value_or("");
-    size_t at = status.find("VmRSS:");
-    return at == std::string::npos ? -1 : atol(status.c_str() + at + 6);
+    size_t at = status.find(field + ":");
+    return at == std::string::npos ? -1 : atol(status.c_str() + at + field.size() + 1);
+}
+
+long ResidentKb(pid_t pid)
+{
+    return StatusKb(pid, "VmRSS");
+}
+
+long PeakResidentKb(pid_t pid)
+{
+    return StatusKb(pid, "VmHWM");
 }
 
 // Registry -----------------------------------------------------------------

@@ -25,6 +25,11 @@
 
 namespace winetest {
 
+// How long a wait for something the menu must do may last: only a hang
+// reaches it, even on a machine whose cores are busy with other work. Once
+// a case has failed, its later waits are cut short instead.
+constexpr double HANG_LIMIT = 30;
+
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
     bool Contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
@@ -128,7 +133,7 @@ bool CopyFile(const std::string &from, const std::string &to);
 bool WriteFile(const std::string &path, const std::string &content);
 std::optional<std::string> ReadFile(const std::string &path);
 // Waits until the file exists and stops growing; its content, or nothing.
-std::optional<std::string> WaitForFile(const std::string &path, double timeoutSeconds = 5);
+std::optional<std::string> WaitForFile(const std::string &path, double timeoutSeconds = HANG_LIMIT);
 
 struct DiscFile {
     std::string from;    // Unix path of the source
@@ -146,8 +151,12 @@ std::string BuildLocale(const std::string &name);
 
 // Programs -----------------------------------------------------------------
 
-// Resident memory of a process (VmRSS), in kB; -1 when it is gone.
+// Resident memory of a process now (VmRSS) and at its peak (VmHWM), in kB;
+// -1 when it is gone.
 long ResidentKb(pid_t pid);
+long PeakResidentKb(pid_t pid);
+// The full path of a Unix tool found along $PATH; "" when there is none.
+std::string FindInPath(const std::string &name);
 
 // Every wine64 call gets WINEPREFIX, WINEDEBUG=-all, the run's TMPDIR and
 // DISPLAY, and LC_ALL=C.UTF-8 with the caller's LANG and LC_* removed;
@@ -174,7 +183,7 @@ public:
     bool Start(const Launch &launch);
     pid_t Pid() const { return pid_; }
     // The visible top-level X window of this program; false on timeout.
-    bool WaitForWindow(double timeoutSeconds = 10);
+    bool WaitForWindow(double timeoutSeconds = HANG_LIMIT);
     unsigned long Window() const { return window_; }
     // The process that owns the window: the started one for a 64-bit
     // program, a process of its own for a 32-bit one.
@@ -265,6 +274,6 @@ bool WaitUntil(const std::function<bool()> &done, double timeoutSeconds, double 
 // the last difference; the last screen and the expected picture are then
 // saved as PPM files in the failure folder, named after the current test.
 std::string WaitForScreen(Rect screenRect, const Image &expected, const std::vector<Zone> &zones = {},
-                          double timeoutSeconds = 3);
+                          double timeoutSeconds = HANG_LIMIT);
 
 }  // namespace winetest

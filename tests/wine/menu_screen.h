@@ -16,11 +16,6 @@ constexpr int CLIENT_WIDTH = 632, CLIENT_HEIGHT = 478;
 constexpr int OUTER_WIDTH = CLIENT_WIDTH + 2 * FRAME, OUTER_HEIGHT = CLIENT_HEIGHT + 2 * FRAME;
 constexpr int BUTTON_WIDTH = 128, BUTTON_HEIGHT = 96;
 
-// How long a wait for something the menu must do may last: only a hang
-// reaches it, even on a machine whose cores are busy with other work. Once
-// a case has failed, its later waits are cut short instead.
-constexpr double HANG_LIMIT = 30;
-
 enum { PLAY, INSTALL, UNINSTALL, EXIT, BUTTON_COUNT, NONE = -1 };
 
 struct Button {

@@ -21,7 +21,17 @@ skip() {
     exit 0
 }
 [ -x "$wine64" ] && [ -x "$wineserver" ] || skip "wine64 is missing (tools/setup-debian installs it)"
-[ -x "$wine32" ] || skip "32-bit Wine is missing (package wine32:i386)"
+# The 32-bit half needs a kernel that runs 32-bit code and wine32; where the
+# kernel does, a missing wine32 is a failure of the setup, not a skip.
+root=$(cd "$(dirname "$0")/../../.." && pwd)
+run32=yes
+if ! problem=$("$root/tools/check-32bit"); then
+    echo "32-bit half left out: $problem"
+    run32=""
+elif [ ! -x "$wine32" ]; then
+    echo "FAIL: 32-bit Wine is missing (package wine32:i386) although the kernel runs 32-bit programs"
+    exit 1
+fi
 for file in "$1" "$2/probe-gui.exe" "$2/probe-console.exe" "$3" "$4/probe-gui.exe" "$4/probe-console.exe"; do
     [ -f "$file" ] || skip "$file is missing: build the win32 and win64 presets first"
 done
@@ -59,6 +69,8 @@ run() {
     return $code
 }
 status=0
-run 32 "$1" "$2" || status=1
+if [ -n "$run32" ]; then
+    run 32 "$1" "$2" || status=1
+fi
 run 64 "$3" "$4" || status=1
 exit $status

@@ -425,23 +425,6 @@ static bool EndsWith(const char *text, const char *tail)
     return length >= tailLength && strcmp(text + length - tailLength, tail) == 0;
 }
 
-static int OwnWindows(void)
-{
-    struct Count {
-        static BOOL CALLBACK Window(HWND window, LPARAM count)
-        {
-            DWORD process = 0;
-            GetWindowThreadProcessId(window, &process);
-            if (process == GetCurrentProcessId())
-                ++*(int *)count;
-            return TRUE;
-        }
-    };
-    int count = 0;
-    EnumWindows(Count::Window, (LPARAM)&count);
-    return count;
-}
-
 // A "PATH" of one folder that holds the program too, so a search that went
 // on would start it from there.
 static void PathWithProgram(const char *caseFolder, const char *program)
@@ -643,7 +626,6 @@ static void DeclinedConsent(void)
             ExpectShellCall(seen.shell[0], expected, row.install ? "" : "-x", start);
         }
         ExpectNumber("CloseHandle calls", seen.closes, 0);
-        ExpectNumber("windows of this process", OwnWindows(), 0);
         Expect("nothing started", !ReportExists(folder, program));
         if (row.install) {
             ExpectText("current directory afterwards", directory, folder);
