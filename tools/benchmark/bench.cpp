@@ -34,13 +34,6 @@ double Now()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-long PeakResidentKb(pid_t pid)
-{
-    std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status").value_or("");
-    size_t at = status.find("VmHWM:");
-    return at == std::string::npos ? -1 : atol(status.c_str() + at + 6);
-}
-
 struct Run {
     double firstPicture = -1;   // seconds from start
     double moves = -1;          // seconds from the first move to the end the press brings
@@ -58,8 +51,9 @@ Rect ClientRect()
 // its client is one even colour other than the empty screen's.
 bool Complete(const Image &shot, const Image &empty, bool menu)
 {
+    static const Image complete = MenuPicture(true, NONE);
     if (menu)
-        return shot.pixels == MenuPicture(true, NONE).pixels;
+        return shot.pixels == complete.pixels;
     return !shot.pixels.empty() && shot.pixels[0] != empty.pixels[0] &&
            std::all_of(shot.pixels.begin(), shot.pixels.end(), [&](uint32_t p) { return p == shot.pixels[0]; });
 }
@@ -86,7 +80,8 @@ Run Measure(const std::string &exe, bool menu)
     for (int i = 0; i < MOVES; i++)
         MovePointer(client.x + 20 + (i * 37) % (CLIENT_WIDTH - 40), y + i % 2);
     MovePointer(client.x + Buttons[EXIT].left + BUTTON_WIDTH / 2, y);
-    if (menu && !WaitUntil([&] { return Grab(client).pixels == MenuPicture(true, EXIT).pixels; }, 30, 0.001))
+    static const Image exitLit = MenuPicture(true, EXIT);
+    if (menu && !WaitUntil([&] { return Grab(client).pixels == exitLit.pixels; }, 30, 0.001))
         return run;
     run.peakKb = PeakResidentKb(program.WindowPid());
     Click(1);
@@ -160,18 +155,24 @@ int main(int argc, char **argv)
         // One start of each first, so both are in the file cache.
         Measure("D:\\autorun.exe", true);
         Measure("D:\\bare-dialog.exe", false);
+        // A round counts only when both were measured, so ratios pair runs
+        // made side by side.
         std::vector<double> start[2], moves[2], peak[2];
         for (int i = 0; i < RUNS; i++) {
+            Run runs[2];
+            bool measured = true;
             for (int menu = 1; menu >= 0; menu--) {
-                Run run = Measure(menu ? "D:\\autorun.exe" : "D:\\bare-dialog.exe", menu);
-                if (run.firstPicture < 0 || run.moves < 0 || run.peakKb < 0) {
+                runs[menu] = Measure(menu ? "D:\\autorun.exe" : "D:\\bare-dialog.exe", menu);
+                if (runs[menu].firstPicture < 0 || runs[menu].moves < 0 || runs[menu].peakKb < 0) {
                     printf("  run %d of the %s failed\n", i + 1, menu ? "menu" : "bare dialog");
                     status = 1;
-                    continue;
+                    measured = false;
                 }
-                start[menu].push_back(run.firstPicture);
-                moves[menu].push_back(run.moves);
-                peak[menu].push_back(double(run.peakKb));
+            }
+            for (int menu = 0; measured && menu < 2; menu++) {
+                start[menu].push_back(runs[menu].firstPicture);
+                moves[menu].push_back(runs[menu].moves);
+                peak[menu].push_back(double(runs[menu].peakKb));
             }
         }
         DeleteUninstallEntry();
