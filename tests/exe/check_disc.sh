@@ -148,6 +148,18 @@ for refusal in "${refusals[@]}"; do
     fi
 done
 
+# Windows finds names on a disc whatever their case: other spellings pass.
+rm -rf "$work/cased" && cp -R "$content" "$work/cased"
+mv "$work/cased/English" "$work/cased/english"
+mv "$work/cased/German/setup.exe" "$work/cased/German/SETUP.EXE"
+if "$make_disc" --no-build --build "$build" --content "$work/cased" --out "$work/cased-out" >"$work/log" 2>&1 &&
+        [ -f "$work/cased-out/TERVALON.iso" ]; then
+    echo "ok: a folder spelt \"english\" and a \"SETUP.EXE\" are taken"
+else
+    cat "$work/log"
+    fail "make-disc refused names that differ only in case"
+fi
+
 # --- signed, given a certificate, and the same again from the same certificate
 "$source_dir/tests/exe/make_test_certificate.sh" "$work" "Tervalon test publisher" "secret" || exit 1
 for signed in signed signed-again; do
