@@ -84,6 +84,18 @@ std::string UnixDirOf(pid_t pid)
     return fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd", error).string();
 }
 
+// What a started program runs, with which command line, in which folder
+// ("" leaves the folder unchecked).
+void ExpectStarted(pid_t pid, const std::string &image, const std::string &commandLine, const std::string &unixDir,
+                   const std::string &what)
+{
+    EXPECT_EQ(image, ImageOf(pid)) << "the program " << what << " started";
+    EXPECT_EQ(commandLine, CommandLineOf(pid)) << "the command line " << what << " gave";
+    if (!unixDir.empty()) {
+        EXPECT_EQ(unixDir, UnixDirOf(pid)) << "the working folder " << what << " gave";
+    }
+}
+
 // The type Windows programs are given for a drive (3 fixed, 5 CD-ROM), as
 // wmic lists it.
 std::string DriveType(char letter)
@@ -312,11 +324,9 @@ TEST_F(FromTheDisc, InstallPlayAndUninstallTheSampleProduct)
     ASSERT_NO_FATAL_FAILURE(ExpectMenuEnds("Install"));
     FoundWindow setup = WaitForBox(SAMPLE_TITLE, "the setup's closing message");
     ASSERT_GT(setup.pid, 0);
-    EXPECT_EQ(mount_ + "/English/setup.exe", ImageOf(setup.pid)) << "the program Install started";
-    EXPECT_EQ("setup.exe", CommandLineOf(setup.pid)) << "the setup's command line";
-    EXPECT_EQ(mount_ + "/English", UnixDirOf(setup.pid)) << "the setup's working folder";
+    ExpectStarted(setup.pid, mount_ + "/English/setup.exe", "setup.exe", mount_ + "/English", "Install");
     ASSERT_NO_FATAL_FAILURE(Answer(setup));
-    ASSERT_TRUE(WaitUntil([&] { return Ended(setup.pid); }, 30, 0.02)) << "the setup does not end";
+    ASSERT_TRUE(WaitUntil([&] { return Ended(setup.pid); }, HANG_LIMIT, 0.02)) << "the setup does not end";
     for (const char *file : {"TERVALON.EXE", "UNINST.EXE", "INSTALL.LOG"})
         EXPECT_TRUE(fs::exists(installDir_ + "/" + file)) << "the setup did not install " << file;
     ASSERT_TRUE(Registered()) << "the setup wrote no uninstall entry";
@@ -327,26 +337,23 @@ TEST_F(FromTheDisc, InstallPlayAndUninstallTheSampleProduct)
     ASSERT_NO_FATAL_FAILURE(ExpectMenuEnds("Play"));
     FoundWindow product = WaitForBox(PRODUCT_TITLE, "the product");
     ASSERT_GT(product.pid, 0);
-    EXPECT_EQ(installDir_ + "/TERVALON.EXE", ImageOf(product.pid)) << "the program Play started";
-    EXPECT_EQ("tervalon", CommandLineOf(product.pid)) << "the product's command line";
-    EXPECT_EQ(installDir_, UnixDirOf(product.pid)) << "the product's working folder";
+    ExpectStarted(product.pid, installDir_ + "/TERVALON.EXE", "tervalon", installDir_, "Play");
     ASSERT_NO_FATAL_FAILURE(Answer(product));
-    ASSERT_TRUE(WaitUntil([&] { return Ended(product.pid); }, 30, 0.02)) << "the product does not end";
+    ASSERT_TRUE(WaitUntil([&] { return Ended(product.pid); }, HANG_LIMIT, 0.02)) << "the product does not end";
 
     // Uninstall: the menu waits for the uninstaller, then shows the product gone.
     ASSERT_NO_FATAL_FAILURE(StartMenu(true, "start after Play"));
     ASSERT_NO_FATAL_FAILURE(Press(UNINSTALL));
     FoundWindow question = WaitForBox(SAMPLE_TITLE, "the uninstaller's question");
     ASSERT_GT(question.pid, 0);
-    EXPECT_EQ(installDir_ + "/UNINST.EXE", ImageOf(question.pid)) << "the program Uninstall started";
-    EXPECT_EQ("C:\\TERVALON\\UNINST.EXE -aC:\\TERVALON\\INSTALL.LOG -bTERVALON", CommandLineOf(question.pid))
-        << "the uninstaller's command line";
+    ExpectStarted(question.pid, installDir_ + "/UNINST.EXE",
+                  "C:\\TERVALON\\UNINST.EXE -aC:\\TERVALON\\INSTALL.LOG -bTERVALON", "", "Uninstall");
     ASSERT_NO_FATAL_FAILURE(Answer(question));
     FoundWindow done = WaitForBox(SAMPLE_TITLE, "the uninstaller's closing message");
     EXPECT_TRUE(menu_.Running()) << "the menu did not wait for the uninstaller";
     EXPECT_FALSE(Registered()) << "the uninstaller left the entry";
     ASSERT_NO_FATAL_FAILURE(Answer(done));
-    ASSERT_TRUE(WaitUntil([&] { return Ended(done.pid); }, 30, 0.02)) << "the uninstaller does not end";
+    ASSERT_TRUE(WaitUntil([&] { return Ended(done.pid); }, HANG_LIMIT, 0.02)) << "the uninstaller does not end";
     EXPECT_FALSE(fs::exists(installDir_ + "/INSTALL.LOG")) << "the uninstaller did not get its log";
     EXPECT_FALSE(fs::exists(installDir_ + "/TERVALON.EXE")) << "the uninstaller could not remove the product";
     PointAtButton(PLAY);
