@@ -198,9 +198,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const UINT presses[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
             UINT press = presses[NextByte(input) % 3];
             std::string launcherDir = LauncherDir;
+            // The substitute keeps every start of the run: only this press's count.
+            size_t earlierStarts = HostStarts().size();
             HostExit exit = HostRunUntilExit([&] { MenuDialogProc(window, press, 0, 0); });
             std::vector<std::string> changes = DirectoryChanges();
-            std::vector<HostStart> starts = HostStarts();
+            std::vector<HostStart> starts(HostStarts().begin() + (long)earlierStarts, HostStarts().end());
             bool refreshed = false;
             if (model.hover == 0) {
                 FUZZ_CHECK(!changes.empty() && changes[0] == model.folder);
