@@ -214,14 +214,15 @@ protected:
 
     void Expect(bool installed, int lit, const std::string &when)
     {
-        EXPECT_EQ("", WaitForScreen(Client(), MenuPicture(installed, lit), {}, HasFailure() ? 0.3 : HANG_LIMIT))
+        EXPECT_EQ("", WaitForPicture(Client(), MenuPicture(installed, lit), MenuPicture(installed, NONE),
+                                     HasFailure() ? 0.3 : HANG_LIMIT))
             << when << ": expected " << Describe(installed, lit);
     }
 
     void PointAtButton(int button)
     {
-        MovePointer(Client().x + Buttons[button].left + BUTTON_WIDTH / 2,
-                    Client().y + Buttons[button].top + BUTTON_HEIGHT / 2);
+        PointTo(Client().x + Buttons[button].left + BUTTON_WIDTH / 2,
+                Client().y + Buttons[button].top + BUTTON_HEIGHT / 2);
     }
 
     // Pointer onto the button; once it lights up, the left button pressed.
@@ -229,7 +230,8 @@ protected:
     {
         PointAtButton(button);
         Rect on = {Client().x + Buttons[button].left, Client().y + Buttons[button].top, BUTTON_WIDTH, BUTTON_HEIGHT};
-        ASSERT_EQ("", WaitForScreen(on, Picture(Buttons[button].highlighted)))
+        ASSERT_EQ("", WaitForPicture(on, Picture(Buttons[button].highlighted), Picture(Buttons[button].normal),
+                                     HANG_LIMIT))
             << Buttons[button].name << " does not light up under the pointer";
         Click(1);
     }

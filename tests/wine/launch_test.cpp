@@ -354,12 +354,12 @@ protected:
     void Expect(bool installed, int lit, const std::string &when)
     {
         double timeout = HasFailure() ? 0.3 : HANG_LIMIT;
-        EXPECT_EQ("", WaitForScreen(Client(), MenuPicture(installed, lit), {}, timeout))
+        EXPECT_EQ("", WaitForPicture(Client(), MenuPicture(installed, lit), MenuPicture(installed, NONE), timeout))
             << when << ": expected " << Describe(installed, lit);
     }
 
     // Hit zones are measured from the outer window rectangle.
-    void PointAt(int px, int py) { MovePointer(outer_.x + px, outer_.y + py); }
+    void PointAt(int px, int py) { PointTo(outer_.x + px, outer_.y + py); }
 
     void PointAtButton(int button, int offset = 0)
     {
@@ -371,7 +371,8 @@ protected:
     void Press(int button)
     {
         PointAtButton(button);
-        ASSERT_EQ("", WaitForScreen(ButtonOnScreen(button), Picture(Buttons[button].highlighted), {}, HANG_LIMIT))
+        ASSERT_EQ("", WaitForPicture(ButtonOnScreen(button), Picture(Buttons[button].highlighted),
+                                        Picture(Buttons[button].normal), HANG_LIMIT))
             << Buttons[button].name << " does not light up under the pointer";
         Click(1);
     }
@@ -534,7 +535,7 @@ TEST_P(Launching, InstallWithoutAnySetupKeepsTheMenuAndRepaintsIt)
         PointAt(320, 300);
         Click(1);
         PointAtButton(EXIT);
-        ASSERT_EQ("", WaitForScreen(ButtonOnScreen(EXIT), Picture("exit_hot.bmp"), {}, HANG_LIMIT));
+        ASSERT_EQ("", WaitForPicture(ButtonOnScreen(EXIT), Picture("exit_hot.bmp"), Picture("exit.bmp"), HANG_LIMIT));
         control = DescribeDifference(Grab(patchOnScreen), Image(patch.width, patch.height, mark));
         if (control.empty())
             break;

@@ -61,6 +61,36 @@ inline Image MenuPicture(bool installed, int lit)
     return client;
 }
 
+// Where a case last put the pointer, in screen coordinates.
+inline int PointerX = 0, PointerY = 0;
+
+inline void PointTo(int x, int y)
+{
+    PointerX = x;
+    PointerY = y;
+    MovePointer(x, y);
+}
+
+// Waits until the area shows the expected picture. A repaint for an
+// activation that Wine delivers late draws every button at rest, even the
+// one under the pointer, as the menu should: while the area shows the
+// buttons at rest instead, the pointer steps off by a pixel and back, and
+// the hit test that follows must light the button again.
+inline std::string WaitForPicture(Rect area, const Image &expected, const Image &resting, double timeout,
+                                  const std::vector<Zone> &zones = {})
+{
+    for (int nudge = 0; nudge < 5 && timeout > 2 && expected.pixels != resting.pixels; nudge++) {
+        Image shot;
+        if (WaitUntil([&] { return (shot = Grab(area)).pixels == expected.pixels; }, 2))
+            return "";
+        if (shot.pixels != resting.pixels)
+            break;
+        MovePointer(PointerX + 1, PointerY);
+        MovePointer(PointerX, PointerY);
+    }
+    return WaitForScreen(area, expected, zones, timeout);
+}
+
 inline std::string Describe(bool installed, int lit)
 {
     return std::string(installed ? "installed" : "not installed") + ", " +

@@ -60,7 +60,8 @@ protected:
     {
         // After a first failure the program is wrong anyway: fail the rest fast.
         double timeout = HasFailure() ? 0.3 : HANG_LIMIT;
-        EXPECT_EQ("", WaitForScreen(Client(), MenuPicture(installed, lit), MenuZones(), timeout))
+        EXPECT_EQ("", WaitForPicture(Client(), MenuPicture(installed, lit), MenuPicture(installed, NONE), timeout,
+                                     MenuZones()))
             << when << ": expected " << Describe(installed, lit);
     }
 
@@ -68,7 +69,7 @@ protected:
     // window coordinates, not client ones.
     void PointAt(int px, int py)
     {
-        MovePointer(menu_.Outer().x + px, menu_.Outer().y + py);
+        PointTo(menu_.Outer().x + px, menu_.Outer().y + py);
     }
 
     void PointAtButton(int button)

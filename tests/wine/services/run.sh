@@ -60,6 +60,12 @@ if ! timeout 300 "$wine64" wineboot -i >"$work/wineboot.log" 2>&1 || ! timeout 1
     echo "FAIL: the Wine prefix could not be made"
     exit 1
 fi
+# One server for both programs: a program started while the server of the
+# one before is shutting down can fail to start at all.
+if ! "$wineserver" -p60; then
+    echo "FAIL: no persistent wineserver"
+    exit 1
+fi
 
 # stdin from /dev/null: the console probe reads its standard input.
 run() {
