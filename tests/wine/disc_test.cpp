@@ -126,7 +126,7 @@ bool Ended(pid_t pid)
     return name == std::string::npos || stat.compare(name, 3, ") Z") == 0;
 }
 
-class FromTheDisc : public ::testing::Test {
+class FromTheDisc : public ::testing::Test, protected MenuOnScreen {
 private:
     ::testing::ScopedTrace program_{__FILE__, __LINE__, "program under test: " + MenuPrograms()[0].exe};
 
@@ -210,39 +210,6 @@ protected:
         Expect(installed, NONE, when);
     }
 
-    Rect Client() const { return {outer_.x + FRAME, outer_.y + FRAME, CLIENT_WIDTH, CLIENT_HEIGHT}; }
-
-    void Expect(bool installed, int lit, const std::string &when)
-    {
-        EXPECT_EQ("", WaitForPicture(Client(), MenuPicture(installed, lit), MenuPicture(installed, NONE),
-                                     HasFailure() ? 0.3 : HANG_LIMIT))
-            << when << ": expected " << Describe(installed, lit);
-    }
-
-    void PointAtButton(int button)
-    {
-        PointTo(Client().x + Buttons[button].left + BUTTON_WIDTH / 2,
-                Client().y + Buttons[button].top + BUTTON_HEIGHT / 2);
-    }
-
-    // Pointer onto the button; once it lights up, the left button pressed.
-    void Press(int button)
-    {
-        PointAtButton(button);
-        Rect on = {Client().x + Buttons[button].left, Client().y + Buttons[button].top, BUTTON_WIDTH, BUTTON_HEIGHT};
-        ASSERT_EQ("", WaitForPicture(on, Picture(Buttons[button].highlighted), Picture(Buttons[button].normal),
-                                     HANG_LIMIT))
-            << Buttons[button].name << " does not light up under the pointer";
-        Click(1);
-    }
-
-    void ExpectMenuEnds(const std::string &after)
-    {
-        std::optional<int> code = menu_.WaitExit(HasFailure() ? 1 : HANG_LIMIT);
-        ASSERT_TRUE(code.has_value()) << "the menu still runs after " << after;
-        EXPECT_EQ(0, *code) << "exit code after " << after;
-    }
-
     // A message box that a program the last menu started shows, found by its
     // title; the menu's own window is left out.
     FoundWindow WaitForBox(const std::string &title, const std::string &what)
@@ -292,7 +259,6 @@ protected:
     bool mounted_ = false, cleanUp_ = false;
     std::vector<pid_t> groups_;
     Program menu_;
-    Rect outer_;
 };
 
 TEST_F(FromTheDisc, InstallPlayAndUninstallTheSampleProduct)
@@ -323,7 +289,7 @@ TEST_F(FromTheDisc, InstallPlayAndUninstallTheSampleProduct)
     // C locale), from the disc.
     ASSERT_NO_FATAL_FAILURE(StartMenu(false, "first start from the disc"));
     ASSERT_NO_FATAL_FAILURE(Press(INSTALL));
-    ASSERT_NO_FATAL_FAILURE(ExpectMenuEnds("Install"));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnds(menu_, "Install"));
     FoundWindow setup = WaitForBox(SAMPLE_TITLE, "the setup's closing message");
     ASSERT_GT(setup.pid, 0);
     ExpectStarted(setup.pid, mount_ + "/English/setup.exe", "setup.exe", mount_ + "/English", "Install");
@@ -336,7 +302,7 @@ TEST_F(FromTheDisc, InstallPlayAndUninstallTheSampleProduct)
     // Play: the installed product, in its folder.
     ASSERT_NO_FATAL_FAILURE(StartMenu(true, "start after the setup"));
     ASSERT_NO_FATAL_FAILURE(Press(PLAY));
-    ASSERT_NO_FATAL_FAILURE(ExpectMenuEnds("Play"));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnds(menu_, "Play"));
     FoundWindow product = WaitForBox(PRODUCT_TITLE, "the product");
     ASSERT_GT(product.pid, 0);
     ExpectStarted(product.pid, installDir_ + "/TERVALON.EXE", "tervalon", installDir_, "Play");
@@ -361,7 +327,7 @@ TEST_F(FromTheDisc, InstallPlayAndUninstallTheSampleProduct)
     PointAtButton(PLAY);
     Expect(false, NONE, "after the uninstaller ended, pointer on the unavailable Play");
     ASSERT_NO_FATAL_FAILURE(Press(EXIT));
-    ASSERT_NO_FATAL_FAILURE(ExpectMenuEnds("Exit"));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnds(menu_, "Exit"));
 
     // Nothing was written to the disc, and nothing can be.
     for (const auto &[path, flags] : {std::pair{mount_ + "/written.txt", O_WRONLY | O_CREAT},

@@ -685,20 +685,6 @@ std::optional<std::string> ReadFile(const std::string &path)
     return content.str();
 }
 
-std::optional<std::string> WaitForFile(const std::string &path, double timeoutSeconds)
-{
-    std::optional<std::string> content;
-    WaitUntil(
-        [&] {
-            std::optional<std::string> now = ReadFile(path);
-            bool steady = now && content && *now == *content;
-            content = now;
-            return steady;
-        },
-        timeoutSeconds, 0.02);
-    return content;
-}
-
 std::string MakeDisc(const std::string &name, const std::vector<DiscFile> &extra)
 {
     std::string disc = MakeFolder(name);

@@ -132,8 +132,6 @@ std::string MakeFolder(const std::string &name);
 bool CopyFile(const std::string &from, const std::string &to);
 bool WriteFile(const std::string &path, const std::string &content);
 std::optional<std::string> ReadFile(const std::string &path);
-// Waits until the file exists and stops growing; its content, or nothing.
-std::optional<std::string> WaitForFile(const std::string &path, double timeoutSeconds = HANG_LIMIT);
 
 struct DiscFile {
     std::string from;    // Unix path of the source

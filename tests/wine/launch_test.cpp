@@ -250,7 +250,7 @@ private:
     pid_t pid_ = -1;
 };
 
-class Launching : public ProgramCase {
+class Launching : public ProgramCase, protected MenuOnScreen {
 protected:
     void SetUp() override
     {
@@ -344,50 +344,8 @@ protected:
         Expect(installed, NONE, "first picture");
     }
 
-    Rect Client() const { return {outer_.x + FRAME, outer_.y + FRAME, CLIENT_WIDTH, CLIENT_HEIGHT}; }
-
-    Rect ButtonOnScreen(int button) const
-    {
-        return {Client().x + Buttons[button].left, Client().y + Buttons[button].top, BUTTON_WIDTH, BUTTON_HEIGHT};
-    }
-
-    void Expect(bool installed, int lit, const std::string &when)
-    {
-        double timeout = HasFailure() ? 0.3 : HANG_LIMIT;
-        EXPECT_EQ("", WaitForPicture(Client(), MenuPicture(installed, lit), MenuPicture(installed, NONE), timeout))
-            << when << ": expected " << Describe(installed, lit);
-    }
-
-    // Hit zones are measured from the outer window rectangle.
-    void PointAt(int px, int py) { PointTo(outer_.x + px, outer_.y + py); }
-
-    void PointAtButton(int button, int offset = 0)
-    {
-        PointAt(FRAME + Buttons[button].left + BUTTON_WIDTH / 2 + offset,
-                FRAME + Buttons[button].top + BUTTON_HEIGHT / 2);
-    }
-
-    // Pointer onto the button; once it lights up, the left button pressed.
-    void Press(int button)
-    {
-        PointAtButton(button);
-        ASSERT_EQ("", WaitForPicture(ButtonOnScreen(button), Picture(Buttons[button].highlighted),
-                                        Picture(Buttons[button].normal), HANG_LIMIT))
-            << Buttons[button].name << " does not light up under the pointer";
-        Click(1);
-    }
-
-    // A successful Play or Install ends the menu with 0 at once.
-    void ExpectMenuEnds(const std::string &after)
-    {
-        std::optional<int> code = menu_.WaitExit(HasFailure() ? 1 : HANG_LIMIT);
-        ASSERT_TRUE(code.has_value()) << "the menu still runs after " << after;
-        EXPECT_EQ(0, *code) << "exit code after " << after;
-    }
-
     Launch launch_;
     Program menu_;
-    Rect outer_;
     std::string reports_;
     bool registered_ = false;
     bool productFiles_ = false;
@@ -428,7 +386,7 @@ TEST_P(Launching, InstallStartsTheSetupOfTheUserLanguage)
         NewReports(std::string("language-") + c.locale);
         StartMenu(false);
         Press(INSTALL);
-        ExpectMenuEnds("Install");
+        ExpectEnds(menu_, "Install");
         std::string folder = std::string("D:\\") + c.folder;
         ExpectReport(WaitForReport("setup.exe"), {{"bits", OwnBits()},
                                                   {"module", folder + "\\setup.exe"},
@@ -477,7 +435,7 @@ TEST_P(Launching, InstallUsesTheFolderBesideTheMenuWhereverItIsStarted)
         NewReports(c.name);
         StartMenu(false);
         Press(INSTALL);
-        ExpectMenuEnds("Install");
+        ExpectEnds(menu_, "Install");
         std::string folder = c.folder;
         ExpectReport(WaitForReport("setup.exe"), {{"module", folder + "\\setup.exe"},
                                                   {"cmdline", "setup.exe"},
@@ -499,7 +457,7 @@ TEST_P(Launching, InstallFindsSetupAlongPathWhenTheLanguageFolderIsMissing)
     NewReports("path");
     StartMenu(false);
     Press(INSTALL);
-    ExpectMenuEnds("Install");
+    ExpectEnds(menu_, "Install");
     // The change into the missing folder failed: it starts where the menu was started.
     ExpectReport(WaitForReport("setup.exe"),
                  {{"module", "D:\\bin\\setup.exe"}, {"cmdline", "setup.exe"}, {"cwd", "D:\\"}, {"argc", "1"}});
@@ -557,7 +515,7 @@ TEST_P(Launching, InstallWithoutAnySetupKeepsTheMenuAndRepaintsIt)
     PointAtButton(EXIT);
     Expect(true, EXIT, "pointer on Exit after Uninstall");
     Click(1);
-    ExpectMenuEnds("Exit");
+    ExpectEnds(menu_, "Exit");
 }
 
 TEST_P(Launching, PlayStartsTervalonComInTheInstallationFolder)
@@ -569,7 +527,7 @@ TEST_P(Launching, PlayStartsTervalonComInTheInstallationFolder)
     NewReports("play");
     StartMenu(true);
     Press(PLAY);
-    ExpectMenuEnds("Play");
+    ExpectEnds(menu_, "Play");
     ExpectReport(WaitForReport("tervalon.com"), {{"bits", OwnBits()},
                                                  {"module", "C:\\GAMES\\DEMO\\tervalon.com"},
                                                  {"cmdline", "tervalon"},
@@ -593,7 +551,7 @@ TEST_P(Launching, PlayStartsAProductOfTheOtherWidth)
     NewReports("play-other");
     StartMenu(true);
     Press(PLAY);
-    ExpectMenuEnds("Play");
+    ExpectEnds(menu_, "Play");
     ExpectReport(WaitForReport("tervalon.com"), {{"bits", std::to_string(OtherProgram().bits)},
                                                  {"module", "C:\\GAMES\\DEMO\\tervalon.com"},
                                                  {"cmdline", "tervalon"},
@@ -678,7 +636,7 @@ TEST_P(Launching, UninstallRunsTheCommandAndWaitsForItsEnd)
     PointAtButton(EXIT);
     Expect(false, EXIT, "pointer on Exit");
     Click(1);
-    ExpectMenuEnds("Exit");
+    ExpectEnds(menu_, "Exit");
 }
 
 TEST_P(Launching, UninstallAfterAShorterValueStartsNoSplicedCommand)
@@ -714,7 +672,7 @@ TEST_P(Launching, UninstallAfterAShorterValueStartsNoSplicedCommand)
         PointAtButton(EXIT, 5);
         Expect(true, EXIT, "pointer on Exit after Uninstall");
         Click(1);
-        ExpectMenuEnds("Exit");
+        ExpectEnds(menu_, "Exit");
     }
 }
 

@@ -5,7 +5,9 @@
 #include "harness.h"
 
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace winetest {
 
@@ -81,7 +83,7 @@ inline std::string WaitForPicture(Rect area, const Image &expected, const Image 
 {
     for (int nudge = 0; nudge < 5 && timeout > 2 && expected.pixels != resting.pixels; nudge++) {
         Image shot;
-        if (WaitUntil([&] { return (shot = Grab(area)).pixels == expected.pixels; }, 2))
+        if (WaitUntil([&] { return (shot = Grab(area)).pixels == expected.pixels; }, 2, 0.0005))
             return "";
         if (shot.pixels != resting.pixels)
             break;
@@ -91,10 +93,75 @@ inline std::string WaitForPicture(Rect area, const Image &expected, const Image 
     return WaitForScreen(area, expected, zones, timeout);
 }
 
+// The buttons and the rest, to say where two pictures of the client differ.
+inline const std::vector<Zone> &MenuZones()
+{
+    static const std::vector<Zone> zones = [] {
+        std::vector<Zone> z;
+        for (const Button &button : Buttons)
+            z.push_back({button.name, {button.left, button.top, BUTTON_WIDTH, BUTTON_HEIGHT}});
+        z.push_back({"background", {0, 0, CLIENT_WIDTH, CLIENT_HEIGHT}});
+        return z;
+    }();
+    return zones;
+}
+
 inline std::string Describe(bool installed, int lit)
 {
     return std::string(installed ? "installed" : "not installed") + ", " +
            (lit == NONE ? std::string("no button lit") : std::string(Buttons[lit].name) + " lit");
 }
+
+// A menu on the screen as a case drives it: where its picture stands, what
+// it must show, where the pointer goes. outer_ is its window's rectangle
+// once the case has found the window. After a first failure the program is
+// wrong anyway, so the waits of the rest are cut short.
+class MenuOnScreen {
+protected:
+    Rect Client() const { return {outer_.x + FRAME, outer_.y + FRAME, CLIENT_WIDTH, CLIENT_HEIGHT}; }
+
+    Rect ButtonOnScreen(int button) const
+    {
+        return {Client().x + Buttons[button].left, Client().y + Buttons[button].top, BUTTON_WIDTH, BUTTON_HEIGHT};
+    }
+
+    void Expect(bool installed, int lit, const std::string &when)
+    {
+        double timeout = ::testing::Test::HasFailure() ? 0.3 : HANG_LIMIT;
+        EXPECT_EQ("", WaitForPicture(Client(), MenuPicture(installed, lit), MenuPicture(installed, NONE), timeout,
+                                     MenuZones()))
+            << when << ": expected " << Describe(installed, lit);
+    }
+
+    // The hit test measures from the outer window rectangle, so these are
+    // window coordinates, not client ones.
+    void PointAt(int px, int py) { PointTo(outer_.x + px, outer_.y + py); }
+
+    void PointAtButton(int button, int offset = 0)
+    {
+        PointAt(FRAME + Buttons[button].left + BUTTON_WIDTH / 2 + offset,
+                FRAME + Buttons[button].top + BUTTON_HEIGHT / 2);
+    }
+
+    // Pointer onto the button; once it lights up, the left button pressed.
+    void Press(int button)
+    {
+        PointAtButton(button);
+        ASSERT_EQ("", WaitForPicture(ButtonOnScreen(button), Picture(Buttons[button].highlighted),
+                                     Picture(Buttons[button].normal), HANG_LIMIT))
+            << Buttons[button].name << " does not light up under the pointer";
+        Click(1);
+    }
+
+    // A successful Play or Install, and Exit, end the menu with 0 at once.
+    static void ExpectEnds(Program &menu, const std::string &after)
+    {
+        std::optional<int> code = menu.WaitExit(::testing::Test::HasFailure() ? 1 : HANG_LIMIT);
+        ASSERT_TRUE(code.has_value()) << "the menu still runs after " << after;
+        EXPECT_EQ(0, *code) << "exit code after " << after;
+    }
+
+    Rect outer_;
+};
 
 }  // namespace winetest

@@ -7,18 +7,6 @@ namespace {
 
 using namespace winetest;
 
-const std::vector<Zone> &MenuZones()
-{
-    static const std::vector<Zone> zones = [] {
-        std::vector<Zone> z;
-        for (const Button &button : Buttons)
-            z.push_back({button.name, {button.left, button.top, BUTTON_WIDTH, BUTTON_HEIGHT}});
-        z.push_back({"background", {0, 0, CLIENT_WIDTH, CLIENT_HEIGHT}});
-        return z;
-    }();
-    return zones;
-}
-
 void SetInstalled(bool installed)
 {
     if (installed)
@@ -27,7 +15,7 @@ void SetInstalled(bool installed)
         ASSERT_TRUE(DeleteUninstallEntry());
 }
 
-class MenuWindow : public ProgramCase {
+class MenuWindow : public ProgramCase, protected MenuOnScreen {
 protected:
     void SetUp() override
     {
@@ -47,34 +35,8 @@ protected:
     {
         ASSERT_TRUE(menu_.Start(launch_));
         ASSERT_TRUE(menu_.WaitForWindow(HANG_LIMIT)) << "no window; the program said: " << menu_.Output();
+        outer_ = menu_.Outer();
         Expect(installed, NONE, "first picture");
-    }
-
-    Rect Client() const
-    {
-        Rect outer = menu_.Outer();
-        return {outer.x + FRAME, outer.y + FRAME, CLIENT_WIDTH, CLIENT_HEIGHT};
-    }
-
-    void Expect(bool installed, int lit, const std::string &when)
-    {
-        // After a first failure the program is wrong anyway: fail the rest fast.
-        double timeout = HasFailure() ? 0.3 : HANG_LIMIT;
-        EXPECT_EQ("", WaitForPicture(Client(), MenuPicture(installed, lit), MenuPicture(installed, NONE), timeout,
-                                     MenuZones()))
-            << when << ": expected " << Describe(installed, lit);
-    }
-
-    // The hit test measures from the outer window rectangle, so these are
-    // window coordinates, not client ones.
-    void PointAt(int px, int py)
-    {
-        PointTo(menu_.Outer().x + px, menu_.Outer().y + py);
-    }
-
-    void PointAtButton(int button)
-    {
-        PointAt(Buttons[button].left + BUTTON_WIDTH / 2, Buttons[button].top + BUTTON_HEIGHT / 2);
     }
 
     void PointAtBackground()

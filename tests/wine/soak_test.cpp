@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -109,13 +110,15 @@ std::string BusiestProcess(const std::string &log, int *draws)
 
 size_t LogSize(const Program &program)
 {
-    return ReadFile(program.LogPath()).value_or("").size();
+    std::error_code error;
+    size_t size = std::filesystem::file_size(program.LogPath(), error);
+    return error ? 0 : size;
 }
 
 // The band of the client area that holds the four buttons.
 const Rect BAND = {0, 346, CLIENT_WIDTH, BUTTON_HEIGHT};
 
-class Soak : public ProgramCase {
+class Soak : public ProgramCase, protected MenuOnScreen {
 protected:
     void TearDown() override
     {
@@ -124,37 +127,16 @@ protected:
         }
     }
 
-    Rect Client() const
-    {
-        return {menu_.Outer().x + FRAME, menu_.Outer().y + FRAME, CLIENT_WIDTH, CLIENT_HEIGHT};
-    }
-
     Rect BandOnScreen() const { return {Client().x + BAND.x, Client().y + BAND.y, BAND.width, BAND.height}; }
 
-    // Alternates by one pixel, so that a move to the stop the pointer is
+    // The pointer onto a stop, then the band must show what it lights. The
+    // stop alternates by a pixel, so that a move to the stop the pointer is
     // already on is a real move.
-    void PointAt(const Stop &stop)
-    {
-        nudge_ = 1 - nudge_;
-        MovePointer(menu_.Outer().x + stop.x, menu_.Outer().y + stop.y + nudge_);
-    }
-
-    // The pointer onto a stop, then the band must show what it lights. A
-    // repaint for an activation that Wine delivers late draws every button
-    // at rest even with the pointer on one, as the menu should; the pointer
-    // then moves within the stop, and the next hit test must light it.
     void ShowStop(const Stop &stop, const std::string &when)
     {
-        const Image &expected = bands_[stop.lit + 1];
-        for (int attempt = 0; attempt < 5; attempt++) {
-            PointAt(stop);
-            Image shot;
-            if (WaitUntil([&] { return (shot = Grab(BandOnScreen())).pixels == expected.pixels; }, 2, 0.0005))
-                return;
-            if (shot.pixels != bands_[0].pixels)
-                break;
-        }
-        ASSERT_EQ("", WaitForScreen(BandOnScreen(), expected, {}, HANG_LIMIT)) << when;
+        nudge_ = 1 - nudge_;
+        PointTo(outer_.x + stop.x, outer_.y + stop.y + nudge_);
+        ASSERT_EQ("", WaitForPicture(BandOnScreen(), bands_[stop.lit + 1], bands_[0], HANG_LIMIT)) << when;
     }
 
     // The whole picture, then the band with each button lit or none.
@@ -181,6 +163,7 @@ TEST_P(Soak, TenThousandMovesAndAThousandActivationsLeaveNothingBehind)
     launch.env = {{"WINEDEBUG", "+pid,-all,trace+gdi"}};
     ASSERT_TRUE(menu_.Start(launch));
     ASSERT_TRUE(menu_.WaitForWindow(HANG_LIMIT)) << "no window";
+    outer_ = menu_.Outer();
     ASSERT_EQ("", WaitForScreen(Client(), MenuPicture(true, NONE), {}, HANG_LIMIT)) << "first picture";
 
     // Two complete hover draws after the first repaint: between them the

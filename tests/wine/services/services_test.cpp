@@ -418,6 +418,21 @@ static void ExpectLine(const char *what, const char *text, const char *key, cons
     ExpectText(label, Line(text, key, value, sizeof value), expected);
 }
 
+// The probe's complete report, and that it ran from the folder it lay in,
+// in that folder, with that many arguments.
+static bool ExpectProbeStarted(const char *caseFolder, const char *program, const char *directory, const char *argc,
+                               char *report, size_t size)
+{
+    if (!ReadReport(caseFolder, program, report, size))
+        return false;
+    char module[MAX_PATH];
+    Join(module, directory, program);
+    ExpectLine("probe", report, "module", module);
+    ExpectLine("probe", report, "cwd", directory);
+    ExpectLine("probe", report, "argc", argc);
+    return true;
+}
+
 static bool EndsWith(const char *text, const char *tail)
 {
     size_t length = strlen(text);
@@ -478,13 +493,8 @@ static void ElevationSpawnAndWait(void)
         Expect("the shell's process handle closed", seen.closed[0] == seen.shell[0].process);
 
     char report[8192];
-    if (!ReadReport(folder, "remove.exe", report, sizeof report))
+    if (!ExpectProbeStarted(folder, "remove.exe", folder, "3", report, sizeof report))
         return;
-    char module[MAX_PATH];
-    Join(module, folder, "remove.exe");
-    ExpectLine("probe", report, "module", module);
-    ExpectLine("probe", report, "cwd", folder);
-    ExpectLine("probe", report, "argc", "3");
     ExpectLine("probe", report, "argv1", "-aC:\\T\\X.LOG");
     ExpectLine("probe", report, "argv2", "-bY");
     char commandLine[TEXT_SIZE];
@@ -537,13 +547,8 @@ static void ElevationInstall(void)
     Expect("the action did not return", strstr(calls, "returned") == NULL);
 
     char report[8192];
-    if (!ReadReport(folder, "setup.exe", report, sizeof report))
+    if (!ExpectProbeStarted(folder, "setup.exe", language, "1", report, sizeof report))
         return;
-    char module[MAX_PATH];
-    Join(module, language, "setup.exe");
-    ExpectLine("probe", report, "module", module);
-    ExpectLine("probe", report, "cwd", language);
-    ExpectLine("probe", report, "argc", "1");
     ExpectLine("probe", report, "argv0", ".\\setup.exe");
     // The language folder's drive variable, set by the action, is inherited.
     char variable[MAX_PATH + 8];
