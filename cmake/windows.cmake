@@ -7,11 +7,28 @@ add_link_options(-Wl,--no-insert-timestamp)
 # The version resource takes its numbers from the project's version.
 configure_file(res/version.h.in ${CMAKE_CURRENT_BINARY_DIR}/generated/version.h @ONLY)
 
-add_executable(autorun WIN32 ${PROGRAM_SOURCES} res/autorun.rc)
+# The shipped program runs on every PC since Windows 95: compiled for the
+# 80386, and linked without the C run-time's start files and libraries (a bare
+# Windows 95 has no MSVCRT.DLL). src/platform/entry.cpp is its entry point and
+# runtime.cpp holds the few helpers the compiler still calls.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(PROGRAM_ARCH_OPTIONS -march=i386)
+    set(PROGRAM_ENTRY _ProgramEntry@0)
+else()
+    set(PROGRAM_ARCH_OPTIONS)
+    set(PROGRAM_ENTRY ProgramEntry)
+endif()
+add_executable(autorun WIN32 ${PROGRAM_SOURCES} src/platform/entry.cpp src/platform/runtime.cpp res/autorun.rc)
 target_include_directories(autorun PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/res
     ${CMAKE_CURRENT_BINARY_DIR}/generated)
-target_compile_options(autorun PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PROGRAM_OPTIONS} -Os -fno-asynchronous-unwind-tables>)
-target_link_options(autorun PRIVATE -static-libgcc -static-libstdc++ -s)
+target_compile_options(autorun PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:${PROGRAM_OPTIONS} ${PROGRAM_ARCH_OPTIONS} -Os -fno-asynchronous-unwind-tables>)
+# The helpers must stay loops: left to itself the compiler would make
+# memcpy's loop a call to memcpy.
+set_source_files_properties(src/platform/runtime.cpp PROPERTIES
+    COMPILE_OPTIONS "-ffreestanding;-fno-builtin;-fno-tree-loop-distribute-patterns")
+target_link_options(autorun PRIVATE -nostdlib -Wl,-e,${PROGRAM_ENTRY} -s)
+target_link_libraries(autorun PRIVATE kernel32 user32 gdi32 advapi32)
 
 # A changed picture, id, manifest or version must rebuild the resources.
 file(GLOB ARTWORK CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*.bmp ${CMAKE_SOURCE_DIR}/res/*.ico)
