@@ -1,42 +1,75 @@
 #!/usr/bin/env bash
-# Each program file must be a GUI-subsystem PE of its width and import
-# nothing but system DLLs. SHELL32 is loaded only when a start needs
-# elevation, so it is not among them.
+# Each program file must be a GUI-subsystem PE of its width that imports only
+# the four system DLLs every Windows since 95 has, and from them only calls
+# that both Windows 95 and Windows NT 4.0 export: no C run-time DLL, which a
+# bare Windows 95 lacks. SHELL32 is loaded only when a start needs elevation,
+# so it is not among them. The shipped 32-bit program's header asks for
+# Windows 4.0, so that Windows 95 and NT 4.0 agree to load it.
 set -u
-allowed='^(KERNEL32|USER32|GDI32|ADVAPI32|msvcrt)\.dll$'
+# The calls the program may import, by DLL. Each is in Windows 95 and in
+# Windows NT 4.0; a call added to the program must be checked against both
+# before it is added here.
+allowed_calls='
+ADVAPI32.dll RegCloseKey RegOpenKeyExA RegQueryValueExA
+GDI32.dll BitBlt CreateCompatibleDC DeleteDC DeleteObject SelectObject
+KERNEL32.dll CloseHandle CreateProcessA ExitProcess GetCurrentDirectoryA GetEnvironmentVariableA
+KERNEL32.dll GetExitCodeProcess GetFileAttributesA GetFileType GetLastError GetModuleFileNameA
+KERNEL32.dll GetModuleHandleA GetProcAddress GetProcessHeap GetStartupInfoA GetStdHandle
+KERNEL32.dll GetUserDefaultLangID HeapAlloc HeapFree LoadLibraryA SetCurrentDirectoryA
+KERNEL32.dll SetEnvironmentVariableA WaitForSingleObject
+USER32.dll CharNextA DialogBoxParamA EndDialog GetDC GetWindowRect LoadBitmapA ReleaseDC wsprintfA
+'
+allowed() {
+    local dll=$1 call=$2 line
+    while read -r line; do
+        [ -z "$line" ] && continue
+        [ "${line%% *}" = "$dll" ] || continue
+        [[ " ${line#* } " == *" $call "* ]] && return 0
+    done <<<"$allowed_calls"
+    return 1
+}
+
 status=0
+fail() {
+    echo "FAIL: $*"
+    status=1
+}
 for exe in "$@"; do
     if [ ! -f "$exe" ]; then
-        echo "FAIL: $exe is missing; build the win32 and win64 presets first"
-        status=1
+        fail "$exe is missing; build the win32 and win64 presets first"
         continue
     fi
-    dump=$(x86_64-w64-mingw32-objdump -p "$exe") || { echo "FAIL: objdump cannot read $exe"; status=1; continue; }
+    dump=$(x86_64-w64-mingw32-objdump -p "$exe") || { fail "objdump cannot read $exe"; continue; }
     case "$exe" in
         *win32*) want_format='pei-i386' ;;
         *) want_format='pei-x86-64' ;;
     esac
-    if ! grep -q "file format $want_format" <<<"$dump"; then
-        echo "FAIL: $exe is not $want_format"
-        status=1
+    grep -q "file format $want_format" <<<"$dump" || fail "$exe is not $want_format"
+    grep -qE '^Subsystem[[:space:]]+0*2[[:space:]]' <<<"$dump" || fail "$exe is not a GUI-subsystem program"
+    if [ "$want_format" = pei-i386 ]; then
+        for field in MajorOSystemVersion:4 MinorOSystemVersion:0 MajorSubsystemVersion:4 MinorSubsystemVersion:0; do
+            name=${field%%:*}
+            value=$(sed -n "s/^$name[[:space:]]*//p" <<<"$dump")
+            [ "$value" = "${field#*:}" ] || fail "$exe has $name ${value:-missing}, not ${field#*:}"
+        done
     fi
-    if ! grep -qE '^Subsystem[[:space:]]+0*2[[:space:]]' <<<"$dump"; then
-        echo "FAIL: $exe is not a GUI-subsystem program"
-        status=1
-    fi
-    dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump")
-    if [ -z "$dlls" ]; then
-        echo "FAIL: $exe lists no imports at all"
-        status=1
-    fi
-    while read -r dll; do
+
+    # objdump lists each DLL's imports under its name, one call a line
+    # (hint, then name), until a blank line.
+    imports=$(awk '/^[[:space:]]*DLL Name: /{dll=$3; next}
+                   dll != "" && /^[[:space:]]*$/{dll=""; next}
+                   dll != "" && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ && NF == 3 {print dll, $3}' <<<"$dump")
+    [ -n "$imports" ] || fail "$exe lists no imports at all"
+    count=0
+    while read -r dll call; do
         [ -z "$dll" ] && continue
-        if [[ ! "$dll" =~ $allowed ]]; then
-            echo "FAIL: $exe imports $dll"
-            status=1
-        else
-            echo "ok: $exe imports $dll"
-        fi
-    done <<<"$dlls"
+        count=$((count + 1))
+        allowed "$dll" "$call" || fail "$exe imports $call from $dll, which is not a call of the program's list"
+    done <<<"$imports"
+    for dll in $(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump"); do
+        grep -q "^$dll " <<<"$allowed_calls" || fail "$exe imports from $dll"
+    done
+    echo "checked: $exe, $count imported calls"
 done
+[ $status -eq 0 ] && echo "ok: every import is a system call of Windows 95 and NT 4.0"
 exit $status
