@@ -17,10 +17,8 @@ target_compile_options(substitute PRIVATE ${FUZZ_FLAGS})
 set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/host/substitute/text.cpp PROPERTIES
     COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
 
-add_library(program STATIC ${PROGRAM_SOURCES})
-target_include_directories(program PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
-target_compile_options(program PRIVATE ${PROGRAM_OPTIONS} ${FUZZ_FLAGS} -fsanitize=fuzzer-no-link)
-target_link_libraries(program PUBLIC substitute)
+include(cmake/program.cmake)
+add_program_library(program ${FUZZ_FLAGS} -fsanitize=fuzzer-no-link)
 
 file(GLOB FUZZ_TARGETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/fuzz/*_fuzz.cpp)
 foreach(source ${FUZZ_TARGETS})

@@ -20,10 +20,8 @@ add_library(substitute STATIC ${SUBSTITUTE_SOURCES})
 target_include_directories(substitute PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/host)
 target_compile_options(substitute PRIVATE -Wall -Wextra)
 
-add_library(program STATIC ${PROGRAM_SOURCES})
-target_include_directories(program PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
-target_compile_options(program PRIVATE ${PROGRAM_OPTIONS})
-target_link_libraries(program PUBLIC substitute)
+include(cmake/program.cmake)
+add_program_library(program)
 
 file(GLOB HOST_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/*_test.cpp)
 add_executable(host_tests ${HOST_TESTS})
@@ -33,19 +31,18 @@ gtest_discover_tests(host_tests PROPERTIES LABELS host)
 
 # The shipped 32-bit build hands its children 4-byte handles: the launch
 # tests again, with the services built that way.
-add_library(program_entry4 STATIC ${PROGRAM_SOURCES})
-target_include_directories(program_entry4 PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
-target_compile_options(program_entry4 PRIVATE ${PROGRAM_OPTIONS})
+add_program_library(program_entry4)
 target_compile_definitions(program_entry4 PUBLIC HANDLE_ENTRY_SIZE=4)
-target_link_libraries(program_entry4 PUBLIC substitute)
 add_executable(launch_tests_entry4 ${CMAKE_SOURCE_DIR}/tests/host/launch_test.cpp)
 target_compile_definitions(launch_tests_entry4 PRIVATE EXPECT_FOUR_BYTE_ENTRIES)
 target_link_libraries(launch_tests_entry4 PRIVATE program_entry4 GTest::gtest_main)
 gtest_discover_tests(launch_tests_entry4 TEST_PREFIX entry4. PROPERTIES LABELS host)
 
-if(EXISTS ${CMAKE_SOURCE_DIR}/tools/CMakeLists.txt)
-    add_subdirectory(tools)
-endif()
+add_subdirectory(tools)
+# The Windows program files that tests/exe checks and tests/wine runs, built
+# beforehand by their own presets.
+set(AUTORUN_WIN32_DIR ${CMAKE_SOURCE_DIR}/build/win32 CACHE PATH "Build folder of the win32 preset")
+set(AUTORUN_WIN64_DIR ${CMAKE_SOURCE_DIR}/build/win64 CACHE PATH "Build folder of the win64 preset")
 if(NOT AUTORUN_SANITIZE)
     add_subdirectory(tests/exe)
     add_subdirectory(tests/wine)

@@ -35,11 +35,7 @@ file(GLOB ARTWORK CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*.bmp ${CMAKE_SOURCE
 set_source_files_properties(res/autorun.rc PROPERTIES OBJECT_DEPENDS
     "${ARTWORK};${CMAKE_SOURCE_DIR}/res/resource.h;${CMAKE_SOURCE_DIR}/res/dialog.rc;${CMAKE_SOURCE_DIR}/res/autorun.manifest;${CMAKE_CURRENT_BINARY_DIR}/generated/version.h")
 
-if(EXISTS ${CMAKE_SOURCE_DIR}/tests/wine/helpers/CMakeLists.txt)
-    add_subdirectory(tests/wine/helpers)
-endif()
-if(EXISTS ${CMAKE_SOURCE_DIR}/tests/wine/services/CMakeLists.txt)
-    add_subdirectory(tests/wine/services)
-endif()
+add_subdirectory(tests/wine/helpers)
+add_subdirectory(tests/wine/services)
 add_subdirectory(tools/sample-disc)
 add_subdirectory(tools/benchmark)
