@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# tools/sign-program with a throwaway self-signed certificate: the signature
-# of each signed copy must be valid for that certificate and no other, cover
-# every byte of the program, and leave its resources as they were. Without a
-# certificate the tool must sign nothing.
-#   check_signing.sh SOURCE_DIR CHECK_RESOURCES EXE...
+# tools/sign-program with a throwaway self-signed certificate, along one of
+# its two roads: ROAD pkcs12 signs with the certificate's PKCS#12 file,
+# pkcs11 with the same key on a software token (SoftHSM), as a publisher
+# signs with a hardware token. The signature of each signed copy must be
+# valid for that certificate and no other, cover every byte of the program,
+# and leave its resources as they were. Without a certificate, or with a
+# wrong password or PIN, the tool must sign nothing.
+#   check_signing.sh SOURCE_DIR CHECK_RESOURCES ROAD EXE...
 set -u
 source_dir=$1
 check_resources=$2
-shift 2
+road=$3
+shift 3
 sign="$source_dir/tools/sign-program"
 
 for tool in openssl osslsigncode; do
@@ -24,10 +28,35 @@ fail() {
 u32() { od -An -tu4 --endian=little -j "$2" -N4 "$1" | tr -d ' '; }
 u16() { od -An -tu2 --endian=little -j "$2" -N2 "$1" | tr -d ' '; }
 
+publisher="$work/Tervalon test publisher"
 "$source_dir/tests/exe/make_test_certificate.sh" "$work" "Tervalon test publisher" "pass word 1" || exit 1
 "$source_dir/tests/exe/make_test_certificate.sh" "$work" "Someone else" "other" || exit 1
 unset AUTORUN_SIGN_PKCS12 AUTORUN_SIGN_PASSWORD AUTORUN_SIGN_PKCS11_MODULE AUTORUN_SIGN_PKCS11_KEY \
     AUTORUN_SIGN_PKCS11_CERT AUTORUN_SIGN_PKCS11_ENGINE AUTORUN_SIGN_TIMESTAMP_URL SOURCE_DATE_EPOCH
+
+# by_file and by_token SECRET FILE [CERTIFICATE] sign along each road, with
+# SECRET as the password or PIN; the token road takes its certificate from
+# the PEM file unless told otherwise.
+by_file() { AUTORUN_SIGN_PKCS12="$publisher.p12" AUTORUN_SIGN_PASSWORD=$1 "$sign" "$2"; }
+by_token() {
+    AUTORUN_SIGN_PKCS11_MODULE=/usr/lib/softhsm/libsofthsm2.so \
+        AUTORUN_SIGN_PKCS11_KEY="pkcs11:token=tervalon;object=publisher;type=private" \
+        AUTORUN_SIGN_PKCS11_CERT=${3:-$publisher.pem} AUTORUN_SIGN_PASSWORD=$1 "$sign" "$2"
+}
+case $road in
+    pkcs12)
+        sign_with=by_file secret="pass word 1"
+        ;;
+    pkcs11)
+        sign_with=by_token secret=2468
+        "$source_dir/tests/exe/make_test_token.sh" "$work/token" "$publisher.p12" "pass word 1" $secret || exit 1
+        export SOFTHSM2_CONF="$work/token/softhsm2.conf"
+        ;;
+    *)
+        echo "usage: check_signing.sh SOURCE_DIR CHECK_RESOURCES pkcs12|pkcs11 EXE..."
+        exit 2
+        ;;
+esac
 
 for exe in "$@"; do
     if [ ! -f "$exe" ]; then
@@ -47,14 +76,21 @@ for exe in "$@"; do
         fail "$name: without a certificate sign-program exited $code, said \"$said\", or changed the file"
     fi
 
-    if ! AUTORUN_SIGN_PKCS12="$work/Tervalon test publisher.p12" AUTORUN_SIGN_PASSWORD="pass word 1" \
-            "$sign" "$copy" >"$work/log" 2>&1; then
+    said=$($sign_with "wrong $secret" "$copy" 2>&1)
+    code=$?
+    if [ $code -ne 0 ] && [ $code -ne 3 ] && grep -q "left as it was" <<<"$said" && cmp -s "$exe" "$copy"; then
+        echo "ok: $name: with a wrong password or PIN sign-program fails and signs nothing"
+    else
+        fail "$name: with a wrong password or PIN sign-program exited $code, said \"$said\", or changed the file"
+    fi
+
+    if ! $sign_with "$secret" "$copy" >"$work/log" 2>&1; then
         cat "$work/log"
         fail "$name: sign-program failed"
         continue
     fi
 
-    report=$(osslsigncode verify -in "$copy" -CAfile "$work/Tervalon test publisher.pem" 2>&1)
+    report=$(osslsigncode verify -in "$copy" -CAfile "$publisher.pem" 2>&1)
     if [ $? -eq 0 ] && grep -q "^Signature verification: ok" <<<"$report" &&
             grep -q "Subject: /CN=Tervalon test publisher" <<<"$report" &&
             grep -q "^Message digest algorithm  : SHA256" <<<"$report"; then
@@ -102,13 +138,30 @@ for exe in "$@"; do
         byte=$(od -An -tu1 -j $at -N1 "$copy" | tr -d ' ')
         printf "$(printf '\\%03o' $(((byte + 1) % 256)))" |
             dd of="$work/tampered.exe" bs=1 seek=$at conv=notrunc status=none
-        report=$(osslsigncode verify -in "$work/tampered.exe" -CAfile "$work/Tervalon test publisher.pem" 2>&1)
+        report=$(osslsigncode verify -in "$work/tampered.exe" -CAfile "$publisher.pem" 2>&1)
         if [ $? -ne 0 ] && grep -q "^Calculated message digest.*MISMATCH" <<<"$report"; then
             echo "ok: $name: a byte changed at $at no longer matches the signed digest"
         else
             fail "$name: a byte changed at $at leaves the signed digest matching: the signature does not cover it"
         fi
     done
+
+    # The token signs as the file does: with the same key, certificate and
+    # signing time both roads give the same bytes, here with the certificate
+    # read from the token.
+    if [ "$road" = pkcs11 ]; then
+        cp "$exe" "$work/by-file.exe"
+        cp "$exe" "$work/by-token.exe"
+        if SOURCE_DATE_EPOCH=1700000000 by_file "pass word 1" "$work/by-file.exe" >"$work/log" 2>&1 &&
+                SOURCE_DATE_EPOCH=1700000000 by_token $secret "$work/by-token.exe" \
+                    "pkcs11:token=tervalon;object=publisher;type=cert" >>"$work/log" 2>&1 &&
+                cmp -s "$work/by-file.exe" "$work/by-token.exe"; then
+            echo "ok: $name: the token, with its certificate on it, signs the same bytes as the PKCS#12 file"
+        else
+            cat "$work/log"
+            fail "$name: the token and the PKCS#12 file, same key and time, do not sign the same bytes"
+        fi
+    fi
 
     if "$check_resources" "$source_dir/res" "$copy" >"$work/log"; then
         echo "ok: $name: the signed copy passes the resource check"

@@ -1,18 +1,21 @@
 // Measures each build of the menu against a bare dialog of the same width,
 // side by side in one run under Wine: start to the first complete picture,
-// keeping up with 1,000 pointer moves, peak resident memory and the program
-// file without its pictures. It prints ratios and fails nothing: these
+// in wall time and in the CPU time the program has used by then, keeping up
+// with 1,000 pointer moves, peak resident memory and the program file
+// without its pictures. It prints ratios and fails nothing: these
 // machines are shared, and only the two programs run in turn are compared.
 #include "harness.h"
 #include "menu_screen.h"
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -36,9 +39,47 @@ double Now()
 
 struct Run {
     double firstPicture = -1;   // seconds from start
+    double startCpu = -1;       // CPU seconds used by then
     double moves = -1;          // seconds from the first move to the end the press brings
     long peakKb = -1;
 };
+
+// The CPU time, user and system, used so far by every process of a process
+// group, in seconds (in clock ticks, 10 ms here); -1 when none is left. Wall
+// time under Wine on a shared machine varies with what else runs; the
+// program's own work varies less. The 64-bit loader hands a 32-bit program
+// to a process of its own, in the group of the loader that was started, so
+// both count; the wineserver's share does not.
+double GroupCpuSeconds(pid_t group)
+{
+    static const double TICKS_PER_SECOND = double(sysconf(_SC_CLK_TCK));
+    std::error_code error;
+    unsigned long long ticks = 0;
+    bool found = false;
+    for (const fs::directory_entry &entry : fs::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        FILE *file = fopen(("/proc/" + pid + "/stat").c_str(), "r");
+        if (!file)
+            continue;   // ended meanwhile
+        char line[1024];
+        size_t length = fread(line, 1, sizeof line - 1, file);
+        fclose(file);
+        line[length] = 0;
+        // The command name in parentheses may hold anything: the fields
+        // from the state on follow its last ')'.
+        const char *rest = strrchr(line, ')');
+        int pgrp = 0;
+        unsigned long long user = 0, system = 0;
+        if (rest && sscanf(rest + 1, " %*c %*d %d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &pgrp, &user,
+                           &system) == 3 && pgrp == group) {
+            ticks += user + system;
+            found = true;
+        }
+    }
+    return found ? double(ticks) / TICKS_PER_SECOND : -1;
+}
 
 // Where the dialog stands: DS_CENTER puts both programs at the same place.
 Rect ClientRect()
@@ -73,6 +114,7 @@ Run Measure(const std::string &exe, bool menu)
     if (!WaitUntil([&] { return Complete(Grab(client), empty, menu); }, 30, 0.001))
         return run;
     run.firstPicture = Now() - start;
+    run.startCpu = GroupCpuSeconds(program.Pid());
     if (!program.WaitForWindow(10))
         return run;
     const int y = client.y + Buttons[EXIT].top + BUTTON_HEIGHT / 2;
@@ -157,13 +199,14 @@ int main(int argc, char **argv)
         Measure("D:\\bare-dialog.exe", false);
         // A round counts only when both were measured, so ratios pair runs
         // made side by side.
-        std::vector<double> start[2], moves[2], peak[2];
+        std::vector<double> start[2], startCpu[2], moves[2], peak[2];
         for (int i = 0; i < RUNS; i++) {
             Run runs[2];
             bool measured = true;
             for (int menu = 1; menu >= 0; menu--) {
                 runs[menu] = Measure(menu ? "D:\\autorun.exe" : "D:\\bare-dialog.exe", menu);
-                if (runs[menu].firstPicture < 0 || runs[menu].moves < 0 || runs[menu].peakKb < 0) {
+                if (runs[menu].firstPicture < 0 || runs[menu].startCpu < 0 || runs[menu].moves < 0 ||
+                    runs[menu].peakKb < 0) {
                     printf("  run %d of the %s failed\n", i + 1, menu ? "menu" : "bare dialog");
                     status = 1;
                     measured = false;
@@ -171,6 +214,7 @@ int main(int argc, char **argv)
             }
             for (int menu = 0; measured && menu < 2; menu++) {
                 start[menu].push_back(runs[menu].firstPicture);
+                startCpu[menu].push_back(runs[menu].startCpu);
                 moves[menu].push_back(runs[menu].moves);
                 peak[menu].push_back(double(runs[menu].peakKb));
             }
@@ -179,6 +223,7 @@ int main(int argc, char **argv)
         if (start[0].empty() || start[1].empty())
             continue;
         PrintRow("start to first picture", "ms", 1000, start[1], start[0]);
+        PrintRow("CPU time to first picture", "ms", 1000, startCpu[1], startCpu[0]);
         PrintRow("1,000 moves, press, end", "ms", 1000, moves[1], moves[0]);
         PrintRow("peak resident memory", "MB", 1.0 / 1024, peak[1], peak[0]);
         double menuSize = double(SizeWithoutPictures(program.exe, true));
