@@ -65,9 +65,12 @@ static void TrackPointer(HWND window, LPARAM lParam)
     RECT outer;
     GetWindowRect(window, &outer);
     HoverSlot = SLOT_NONE;
+    // Each half is a signed 16-bit screen coordinate, as GET_X_LPARAM and
+    // GET_Y_LPARAM read it: a monitor to the left of or above the main one
+    // has negative coordinates.
     DWORD packed = (DWORD)lParam;
-    int px = (int)(packed & 0xFFFF) - outer.left;
-    int py = (int)(packed >> 16) - outer.top;
+    int px = (int)(short)(WORD)(packed & 0xFFFF) - outer.left;
+    int py = (int)(short)(WORD)(packed >> 16) - outer.top;
     for (int slot = 0; slot < BUTTON_COUNT; slot++) {
         if (!PointInSlot(slot, px, py)) {
             DrawSlotBitmap(window, RestingPicture(slot), slot);

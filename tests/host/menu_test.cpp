@@ -12,11 +12,31 @@ static const int StartHoverSlot = HoverSlot;
 static const char *const KeyPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tervalon";
 static const RECT Outer = {193, 142, 831, 626};
 
+// A hit-test lParam as the system packs a screen position: each coordinate
+// in 16 bits, x low, y high, negative ones in two's complement.
+static LPARAM ScreenPointer(int x, int y)
+{
+    return (LPARAM)(((DWORD)(WORD)y << 16) | (DWORD)(WORD)x);
+}
+
 // A hit-test lParam for a point given relative to the outer window rectangle.
 static LPARAM PointerAt(int px, int py)
 {
-    return (LPARAM)(((DWORD)(Outer.top + py) << 16) | (DWORD)(Outer.left + px));
+    return ScreenPointer(Outer.left + px, Outer.top + py);
 }
+
+// Where each button lights, both ends included, measured from the outer
+// window rectangle: what a user finds with the pointer.
+static const struct {
+    const char *name;
+    int slot;
+    int left, right, top, bottom;
+} HitZones[] = {
+    {"Play", SLOT_PLAY, 17, 143, 347, 441},
+    {"Install", SLOT_INSTALL, 177, 303, 347, 441},
+    {"Uninstall", SLOT_UNINSTALL, 337, 463, 347, 441},
+    {"Exit", SLOT_EXIT, 489, 615, 347, 441},
+};
 
 struct Draw {
     int id;
@@ -256,19 +276,44 @@ TEST_F(Menu, HitTestDrawSequences)
 
 TEST_F(Menu, HitTestMeasuresFromTheOuterRectangleWhereverTheWindowIs)
 {
-    const RECT moved = {0, 0, 638, 484};
-    HostSetWindowRect(moved);
+    // A second monitor to the left of or above the main one has negative
+    // coordinates; one window straddles the main monitor's corner.
+    const struct {
+        const char *name;
+        RECT outer;
+    } windows[] = {
+        {"main monitor", {193, 142, 831, 626}},
+        {"screen origin", {0, 0, 638, 484}},
+        {"monitor to the left", {-1473, 142, -835, 626}},
+        {"monitor above", {193, -910, 831, -426}},
+        {"monitor above and to the left", {-1473, -910, -835, -426}},
+        {"across the origin", {-300, -400, 338, 84}},
+        {"at the far end of the coordinates", {-32768, -32768, -32130, -32284}},
+    };
+    Install(true);
     Send(WM_PAINT);
-    // Window at the screen origin: screen (489, 347) lies just inside Exit, (488, 347) on its edge.
-    Send(WM_NCHITTEST, (LPARAM)((347u << 16) | 489u));
-    EXPECT_EQ(HoverSlot, SLOT_EXIT);
-    Send(WM_NCHITTEST, (LPARAM)((347u << 16) | 488u));
-    EXPECT_EQ(HoverSlot, SLOT_NONE);
-    // Each half is unsigned: coordinates past 32767 are not negative.
-    const RECT far = {40000, 40000, 40638, 40484};
-    HostSetWindowRect(far);
-    Send(WM_NCHITTEST, (LPARAM)((40390u << 16) | 40550u));
-    EXPECT_EQ(HoverSlot, SLOT_EXIT);
+    for (const auto &w : windows) {
+        HostSetWindowRect(w.outer);
+        for (const auto &zone : HitZones) {
+            int midX = (zone.left + zone.right) / 2, midY = (zone.top + zone.bottom) / 2;
+            const struct {
+                const char *edge;
+                int px, py;
+                bool inside;
+            } points[] = {
+                {"left, inside", zone.left, midY, true},     {"left, outside", zone.left - 1, midY, false},
+                {"right, inside", zone.right, midY, true},   {"right, outside", zone.right + 1, midY, false},
+                {"top, inside", midX, zone.top, true},       {"top, outside", midX, zone.top - 1, false},
+                {"bottom, inside", midX, zone.bottom, true}, {"bottom, outside", midX, zone.bottom + 1, false},
+            };
+            for (const auto &p : points) {
+                SCOPED_TRACE(testing::Message() << w.name << ", " << zone.name << ", " << p.edge);
+                HoverSlot = SLOT_PLAY;
+                Send(WM_NCHITTEST, ScreenPointer(w.outer.left + p.px, w.outer.top + p.py));
+                EXPECT_EQ(HoverSlot, p.inside ? zone.slot : SLOT_NONE);
+            }
+        }
+    }
 }
 
 TEST_F(Menu, RepaintWhileOnAButtonShowsItPlain)
