@@ -18,7 +18,7 @@ const MenuSlot MenuSlots[SLOT_COUNT] = {
 int HoverSlot = SLOT_NONE;
 InstallState CurrentInstallState = INSTALL_NONE;
 
-void DrawSlotBitmap(HWND window, int bitmapId, int slot)
+static void DrawSlotBitmap(HWND window, int bitmapId, int slot)
 {
     const MenuSlot &rect = MenuSlots[slot];
     HDC windowDc = GetDC(window);
@@ -52,7 +52,7 @@ void RepaintMenu(HWND window)
 }
 
 // The edges themselves are outside: all four comparisons are strict.
-bool PointInSlot(int slot, int px, int py)
+static bool PointInSlot(int slot, int px, int py)
 {
     const MenuSlot &rect = MenuSlots[slot];
     return px > rect.left && px < rect.left + rect.width && py > rect.top && py < rect.top + rect.height;

@@ -222,10 +222,11 @@ TEST(UninstallParse, PiecesAndFolder)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
+        HostReset();
         ClearRecord();
         strcpy(InstallDir, "previous");
-        strcpy(UninstallCommand.Text, c.text);
-        ParseUninstallCommand();
+        HostRegSetString(KeyPath, "UninstallString", c.text);
+        ASSERT_EQ(QueryInstallState(), INSTALL_FOUND);
         ExpectPieces(c.program, c.first, c.second, c.folder);
     }
 }

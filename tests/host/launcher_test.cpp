@@ -5,6 +5,8 @@
 
 #include "substitute/substitute.h"
 
+static const HINSTANCE TestInstance = (HINSTANCE)(uintptr_t)0x400000;
+
 TEST(Language, EveryIdentifierPicksItsFolder)
 {
     const struct {
@@ -25,7 +27,7 @@ TEST(Language, EveryIdentifierPicksItsFolder)
         HostReset();
         HostSetLanguage(c.id);
         CurrentLanguage = -1;
-        SelectLanguage();
+        WinMain(TestInstance, nullptr, nullptr, 0);
         ASSERT_GE(CurrentLanguage, 0);
         ASSERT_LT(CurrentLanguage, LANGUAGE_COUNT);
         EXPECT_STREQ(InstallFolderNames[CurrentLanguage], c.folder);
@@ -40,8 +42,6 @@ TEST(Language, TableHasTheTenFoldersInOrder)
     for (int i = 0; i < LANGUAGE_COUNT; i++)
         EXPECT_STREQ(InstallFolderNames[i], expected[i]) << "row " << i;
 }
-
-static const HINSTANCE TestInstance = (HINSTANCE)(uintptr_t)0x400000;
 
 TEST(Startup, LauncherDirIsTheFolderOfTheModule)
 {

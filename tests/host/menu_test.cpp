@@ -152,31 +152,45 @@ TEST_F(Menu, ValueMissingDrawsAsNotInstalled)
     ExpectDraws({{110, SLOT_BACKGROUND}, {120, SLOT_INSTALL}, {126, SLOT_EXIT}, {117, SLOT_PLAY}, {124, SLOT_UNINSTALL}});
 }
 
-TEST_F(Menu, OneDrawLoadsCopiesAndFreesInOrder)
+// A hit test draws the four buttons, each loaded, copied to its place and
+// freed within its own draw.
+TEST_F(Menu, EveryDrawLoadsCopiesAndFreesInOrder)
 {
-    DrawSlotBitmap(window, 125, SLOT_UNINSTALL);
-    const std::vector<HostCall> &calls = HostCalls();
+    Install(true);
+    Send(WM_PAINT);
+    HostClearCalls();
+    Send(WM_NCHITTEST, PointerAt(400, 390));
+    const struct {
+        int id, left, top;
+    } pictures[] = {{118, 16, 346}, {120, 176, 346}, {125, 336, 346}, {126, 488, 346}};
     const HostOp order[] = {OP_GetDC, OP_LoadBitmapA, OP_CreateCompatibleDC, OP_SelectObject,
                             OP_BitBlt, OP_DeleteDC, OP_ReleaseDC, OP_DeleteObject};
-    ASSERT_EQ(calls.size(), sizeof order / sizeof order[0]);
-    for (size_t i = 0; i < calls.size(); i++)
-        EXPECT_EQ(calls[i].op, order[i]) << "call " << i;
-    uintptr_t windowDc = calls[0].result, bitmap = calls[1].result, memoryDc = calls[2].result;
-    EXPECT_EQ(calls[0].handle, (uintptr_t)window);
-    EXPECT_EQ(calls[1].handle, (uintptr_t)AppInstance);
-    EXPECT_EQ(calls[1].values[0], 125);
-    EXPECT_EQ(calls[2].handle, windowDc);
-    EXPECT_EQ(calls[3].handle, memoryDc);
-    EXPECT_EQ(calls[3].other, bitmap);
-    EXPECT_EQ(calls[4].handle, windowDc);
-    EXPECT_EQ(calls[4].other, memoryDc);
-    const int blit[] = {125, 336, 346, 128, 96, 0, 0, (int)SRCCOPY};
-    for (int i = 0; i < 8; i++)
-        EXPECT_EQ(calls[4].values[i], blit[i]) << "blit value " << i;
-    EXPECT_EQ(calls[5].handle, memoryDc);
-    EXPECT_EQ(calls[6].handle, (uintptr_t)window);
-    EXPECT_EQ(calls[6].other, windowDc);
-    EXPECT_EQ(calls[7].handle, bitmap);
+    const size_t perDraw = sizeof order / sizeof order[0];
+    const std::vector<HostCall> &all = HostCalls();
+    ASSERT_EQ(all.size(), 1 + 4 * perDraw);
+    EXPECT_EQ(all[0].op, OP_GetWindowRect);
+    for (size_t draw = 0; draw < 4; draw++) {
+        SCOPED_TRACE(testing::Message() << "draw " << draw);
+        const HostCall *calls = &all[1 + draw * perDraw];
+        for (size_t i = 0; i < perDraw; i++)
+            EXPECT_EQ(calls[i].op, order[i]) << "call " << i;
+        uintptr_t windowDc = calls[0].result, bitmap = calls[1].result, memoryDc = calls[2].result;
+        EXPECT_EQ(calls[0].handle, (uintptr_t)window);
+        EXPECT_EQ(calls[1].handle, (uintptr_t)AppInstance);
+        EXPECT_EQ(calls[1].values[0], pictures[draw].id);
+        EXPECT_EQ(calls[2].handle, windowDc);
+        EXPECT_EQ(calls[3].handle, memoryDc);
+        EXPECT_EQ(calls[3].other, bitmap);
+        EXPECT_EQ(calls[4].handle, windowDc);
+        EXPECT_EQ(calls[4].other, memoryDc);
+        const int blit[] = {pictures[draw].id, pictures[draw].left, pictures[draw].top, 128, 96, 0, 0, (int)SRCCOPY};
+        for (int i = 0; i < 8; i++)
+            EXPECT_EQ(calls[4].values[i], blit[i]) << "blit value " << i;
+        EXPECT_EQ(calls[5].handle, memoryDc);
+        EXPECT_EQ(calls[6].handle, (uintptr_t)window);
+        EXPECT_EQ(calls[6].other, windowDc);
+        EXPECT_EQ(calls[7].handle, bitmap);
+    }
 }
 
 TEST_F(Menu, FailingDrawCallsLeakNothing)
@@ -186,46 +200,47 @@ TEST_F(Menu, FailingDrawCallsLeakNothing)
         SCOPED_TRACE(testing::Message() << "failing op " << op);
         HostReset();
         HostFail(op, ERROR_NOT_ENOUGH_MEMORY);
-        DrawSlotBitmap(window, 110, SLOT_BACKGROUND);
+        Send(WM_PAINT);
+        EXPECT_EQ(HostCallsOf(op).size(), 5u) << "each of the five draws went ahead";
         HostBalance live = HostLiveObjects();
         EXPECT_EQ(live.windowDcs + live.memoryDcs + live.bitmaps, 0);
     }
     HostReset();
 }
 
-// Points relative to the outer rectangle, on and just inside each edge.
+// Each zone's first and last point inside, and the point just past it, on
+// every side.
 TEST_F(Menu, HitTestEdgesOfEveryButton)
 {
     for (bool installed : {false, true}) {
         Install(installed);
         Send(WM_ACTIVATE);
-        for (int slot = 0; slot < BUTTON_COUNT; slot++) {
-            const MenuSlot &r = MenuSlots[slot];
-            bool usable = installed || slot == SLOT_INSTALL || slot == SLOT_EXIT;
-            int midX = r.left + r.width / 2, midY = r.top + r.height / 2;
+        for (const auto &zone : HitZones) {
+            bool usable = installed || zone.slot == SLOT_INSTALL || zone.slot == SLOT_EXIT;
+            int midX = (zone.left + zone.right) / 2, midY = (zone.top + zone.bottom) / 2;
             const struct {
                 int px, py;
                 bool inside;
             } points[] = {
-                {r.left, midY, false},          {r.left + 1, midY, true},
-                {r.left + r.width - 1, midY, true}, {r.left + r.width, midY, false},
-                {midX, r.top, false},           {midX, r.top + 1, true},
-                {midX, r.top + r.height - 1, true}, {midX, r.top + r.height, false},
-                {r.left + 1, r.top + 1, true},  {r.left + r.width - 1, r.top + r.height - 1, true},
+                {zone.left - 1, midY, false},       {zone.left, midY, true},
+                {zone.right, midY, true},           {zone.right + 1, midY, false},
+                {midX, zone.top - 1, false},        {midX, zone.top, true},
+                {midX, zone.bottom, true},          {midX, zone.bottom + 1, false},
+                {zone.left, zone.top, true},        {zone.right, zone.bottom, true},
+                {zone.left - 1, zone.top - 1, false}, {zone.right + 1, zone.bottom + 1, false},
             };
             for (const auto &p : points) {
-                SCOPED_TRACE(testing::Message() << (installed ? "installed" : "not installed") << ", slot " << slot
+                SCOPED_TRACE(testing::Message() << (installed ? "installed" : "not installed") << ", " << zone.name
                                                 << ", point " << p.px << "," << p.py);
                 HoverSlot = SLOT_PLAY;
                 HostClearCalls();
                 EXPECT_EQ(Send(WM_NCHITTEST, PointerAt(p.px, p.py)), FALSE);
                 bool lit = p.inside && usable;
-                EXPECT_EQ(HoverSlot, lit ? slot : SLOT_NONE);
-                EXPECT_EQ(PointInSlot(slot, p.px, p.py), p.inside);
+                EXPECT_EQ(HoverSlot, lit ? zone.slot : SLOT_NONE);
                 std::vector<Draw> expected;
                 for (int other = 0; other < BUTTON_COUNT; other++) {
                     bool otherUsable = installed || other == SLOT_INSTALL || other == SLOT_EXIT;
-                    if (other == slot && p.inside) {
+                    if (other == zone.slot && p.inside) {
                         if (lit)
                             expected.push_back({MenuSlots[other].highlighted, other});
                     } else {
