@@ -1,8 +1,14 @@
 #include "menu/menu.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
 
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "art_bitmap.h"
 #include "launcher/launcher.h"
 #include "substitute/substitute.h"
 
@@ -98,22 +104,79 @@ protected:
     HWND window;
 };
 
-TEST_F(Menu, SlotTableRows)
+// Each bitmap id of the program, with its width and height, as the build
+// takes them: the file that res/autorun.rc names for the id's symbol in
+// res/resource.h, and the size in that file's header.
+struct PictureSize {
+    int width, height;
+};
+
+static std::map<int, PictureSize> PictureSizes()
 {
-    const MenuSlot expected[SLOT_COUNT] = {
-        {16, 346, 128, 96, 117, 118, 121}, {176, 346, 128, 96, 120, 120, 122}, {336, 346, 128, 96, 124, 123, 125},
-        {488, 346, 128, 96, 126, 126, 128}, {0, 0, 640, 480, 110, 0, 0},
-    };
+    const std::string res = AUTORUN_SOURCE_DIR "/res/";
+    std::map<std::string, int> ids;
+    std::ifstream header(res + "resource.h");
+    for (std::string line; std::getline(header, line);) {
+        char name[64];
+        int id;
+        if (sscanf(line.c_str(), "#define %63s %d", name, &id) == 2)
+            ids[name] = id;
+    }
+    std::map<int, PictureSize> sizes;
+    std::ifstream script(res + "autorun.rc");
+    for (std::string line; std::getline(script, line);) {
+        char name[64], file[64];
+        if (sscanf(line.c_str(), "%63s BITMAP \"%63[^\"]\"", name, file) != 2 || ids.count(name) == 0)
+            continue;
+        std::vector<uint8_t> bytes = ArtReadFile(res + file);
+        EXPECT_GE(bytes.size(), 26u) << file;
+        int height = (int32_t)ArtLe(bytes, 22, 4);
+        sizes[ids[name]] = {(int32_t)ArtLe(bytes, 18, 4), height < 0 ? -height : height};
+    }
+    return sizes;
+}
+
+// Each picture fills its rectangle exactly; the background covers the client
+// area, 632 by 478 at 96 dots per inch, and every button lies inside it, apart
+// from the others, so that it shows whole and a point finds one button.
+TEST(SlotTable, RectanglesFitTheirPicturesAndTheWindow)
+{
+    const int clientWidth = 632, clientHeight = 478;
+    const std::map<int, PictureSize> sizes = PictureSizes();
+    ASSERT_FALSE(sizes.empty()) << "no bitmaps found in res/";
     for (int slot = 0; slot < SLOT_COUNT; slot++) {
-        SCOPED_TRACE(testing::Message() << "slot " << slot);
-        const MenuSlot &row = MenuSlots[slot];
-        EXPECT_EQ(row.left, expected[slot].left);
-        EXPECT_EQ(row.top, expected[slot].top);
-        EXPECT_EQ(row.width, expected[slot].width);
-        EXPECT_EQ(row.height, expected[slot].height);
-        EXPECT_EQ(row.unavailable, expected[slot].unavailable);
-        EXPECT_EQ(row.normal, expected[slot].normal);
-        EXPECT_EQ(row.highlighted, expected[slot].highlighted);
+        const MenuSlot &r = MenuSlots[slot];
+        // The background has one picture; its other columns are never drawn.
+        const int pictures[] = {r.unavailable, slot == SLOT_BACKGROUND ? 0 : r.normal,
+                                slot == SLOT_BACKGROUND ? 0 : r.highlighted};
+        for (int id : pictures) {
+            if (id == 0 && slot == SLOT_BACKGROUND)
+                continue;
+            SCOPED_TRACE(testing::Message() << "slot " << slot << ", bitmap " << id);
+            auto size = sizes.find(id);
+            ASSERT_NE(size, sizes.end()) << "no picture in res/ has this id";
+            EXPECT_EQ(size->second.width, r.width);
+            EXPECT_EQ(size->second.height, r.height);
+        }
+    }
+    const MenuSlot &background = MenuSlots[SLOT_BACKGROUND];
+    EXPECT_LE(background.left, 0);
+    EXPECT_LE(background.top, 0);
+    EXPECT_GE(background.left + background.width, clientWidth);
+    EXPECT_GE(background.top + background.height, clientHeight);
+    for (int slot = 0; slot < BUTTON_COUNT; slot++) {
+        SCOPED_TRACE(testing::Message() << "button " << slot);
+        const MenuSlot &r = MenuSlots[slot];
+        EXPECT_GE(r.left, 0);
+        EXPECT_GE(r.top, 0);
+        EXPECT_LE(r.left + r.width, clientWidth);
+        EXPECT_LE(r.top + r.height, clientHeight);
+        for (int other = slot + 1; other < BUTTON_COUNT; other++) {
+            const MenuSlot &o = MenuSlots[other];
+            bool apart = r.left + r.width <= o.left || o.left + o.width <= r.left || r.top + r.height <= o.top ||
+                         o.top + o.height <= r.top;
+            EXPECT_TRUE(apart) << "overlaps button " << other;
+        }
     }
 }
 
