@@ -133,6 +133,9 @@ typedef BOOL(WINAPI *ShellExecuteExProc)(LPSHELLEXECUTEINFOA info);
 // the menu pays for it; once loaded it stays, as the program ends or waits.
 static bool StartThroughShell(const char *path, const char *parameters, HANDLE *process)
 {
+    // The bare name is safe: SHELL32 is one of the system's known DLLs,
+    // which the loader takes from the system folder only, never from the
+    // disc beside the menu or from the current directory.
     HMODULE shell32 = LoadLibraryA("shell32.dll");
     ShellExecuteExProc shellExecute =
         shell32 != NULL ? (ShellExecuteExProc)(void (*)(void))GetProcAddress(shell32, "ShellExecuteExA") : NULL;
@@ -196,6 +199,8 @@ static bool StartFound(const char *path, StartRequest *request)
     Release(commandLine);
     if (!started)
         return false;
+    // As after _execlp, the launcher is gone once the program runs: it ends
+    // here, inside the window procedure, and the system closes its handles.
     if (!request->wait)
         ExitProcess(0);
     request->exitCode = WaitForExit(process);

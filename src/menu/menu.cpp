@@ -18,6 +18,11 @@ const MenuSlot MenuSlots[SLOT_COUNT] = {
 int HoverSlot = SLOT_NONE;
 InstallState CurrentInstallState = INSTALL_NONE;
 
+// Nothing is cached: each draw loads its picture afresh, made for the
+// display as it is at that moment, and frees it with its device contexts
+// before it returns. No GDI object is held between messages, so none is left
+// to free when a start ends the process from inside the window procedure;
+// the pictures lie in the program's own mapped image, so a load costs little.
 static void DrawSlotBitmap(HWND window, int bitmapId, int slot)
 {
     const MenuSlot &rect = MenuSlots[slot];
@@ -42,6 +47,11 @@ static int RestingPicture(int slot)
     return SlotAvailable(slot) ? MenuSlots[slot].normal : MenuSlots[slot].unavailable;
 }
 
+// Every repaint draws through GetDC, the one for WM_PAINT too, and never
+// calls BeginPaint: the same whole-window drawing serves initialisation,
+// activation, focus and the end of an action, where there is no paint cycle.
+// WM_PAINT is answered with FALSE, so the dialog manager's own BeginPaint and
+// EndPaint then validate the window.
 void RepaintMenu(HWND window)
 {
     static const int drawOrder[BUTTON_COUNT] = {SLOT_INSTALL, SLOT_EXIT, SLOT_PLAY, SLOT_UNINSTALL};
@@ -58,8 +68,11 @@ static bool PointInSlot(int slot, int px, int py)
     return px > rect.left && px < rect.left + rect.width && py > rect.top && py < rect.top + rect.height;
 }
 
-// The pointer is measured from the outer window rectangle, frame included,
-// while the pictures are placed in the client area.
+// The buttons light on WM_NCHITTEST, not on WM_MOUSEMOVE: the system sends
+// it first for every pointer event over the window, a press included, so a
+// press finds HoverSlot already set for its own position. Its position is in
+// screen coordinates and is measured from the outer window rectangle, frame
+// included, while the pictures are placed in the client area.
 static void TrackPointer(HWND window, LPARAM lParam)
 {
     RECT outer;
