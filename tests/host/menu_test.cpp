@@ -146,12 +146,11 @@ TEST(SlotTable, RectanglesFitTheirPicturesAndTheWindow)
     ASSERT_FALSE(sizes.empty()) << "no bitmaps found in res/";
     for (int slot = 0; slot < SLOT_COUNT; slot++) {
         const MenuSlot &r = MenuSlots[slot];
+        const int pictures[] = {r.unavailable, r.normal, r.highlighted};
         // The background has one picture; its other columns are never drawn.
-        const int pictures[] = {r.unavailable, slot == SLOT_BACKGROUND ? 0 : r.normal,
-                                slot == SLOT_BACKGROUND ? 0 : r.highlighted};
-        for (int id : pictures) {
-            if (id == 0 && slot == SLOT_BACKGROUND)
-                continue;
+        const int drawn = slot == SLOT_BACKGROUND ? 1 : 3;
+        for (int i = 0; i < drawn; i++) {
+            int id = pictures[i];
             SCOPED_TRACE(testing::Message() << "slot " << slot << ", bitmap " << id);
             auto size = sizes.find(id);
             ASSERT_NE(size, sizes.end()) << "no picture in res/ has this id";
