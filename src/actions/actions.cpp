@@ -7,7 +7,9 @@
 #include "launcher/launcher.h"
 #include "menu/menu.h"
 
-char ActionBuffer[ACTION_BUFFER_SIZE];
+// The language folder's path: LauncherDir, a backslash, the folder's name
+// and the zero.
+#define ACTION_BUFFER_SIZE 264
 
 // Each program starts in the current directory, so it is made first.
 static void Play(HWND)
@@ -24,10 +26,10 @@ static void Install(HWND window)
     // too long for it makes Install do nothing at all.
     if (strlen(LauncherDir) + 1 + strlen(folder) >= ACTION_BUFFER_SIZE)
         return;
+    char ActionBuffer[ACTION_BUFFER_SIZE];
     wsprintfA(ActionBuffer, "%s\\%s", LauncherDir, folder);
     ChangeDirectory(ActionBuffer);
-    wsprintfA(ActionBuffer, "%s", SETUP_PROGRAM);
-    StartAndExit(ActionBuffer, ActionBuffer, ARGUMENTS_END);
+    StartAndExit(SETUP_PROGRAM, SETUP_PROGRAM, ARGUMENTS_END);
     ChangeDirectory(LauncherDir);
     RepaintMenu(window);
 }

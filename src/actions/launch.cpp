@@ -1,8 +1,9 @@
 #include "actions/launch.h"
 
 #include <stdarg.h>
-#include <stdint.h>
 #include <string.h>
+
+#include "actions/handles.h"
 
 // The read-back of the current directory: MAX_PATH characters and the zero.
 #define DIRECTORY_BUFFER_SIZE (MAX_PATH + 1)
@@ -20,19 +21,6 @@ static const DWORD NotFoundErrors[] = {
     ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_INVALID_DRIVE, ERROR_NO_MORE_FILES,
     ERROR_BAD_NETPATH,    ERROR_BAD_NET_NAME,   ERROR_BAD_PATHNAME,  ERROR_FILENAME_EXCED_RANGE,
 };
-
-#define STANDARD_ENTRY_COUNT 3
-#define ENTRY_COUNT_SIZE 4
-#define ENTRY_OPEN 0x01
-#define ENTRY_PIPE 0x08
-#define ENTRY_DEVICE 0x40
-// Text mode, in which the C runtime keeps its three standard streams.
-#define ENTRY_TEXT 0x80
-
-static const DWORD StandardHandles[STANDARD_ENTRY_COUNT] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
-
-// Flags by file type (unknown, disk, character, pipe), the remote bit aside.
-static const BYTE FileTypeFlags[] = {0, 0, ENTRY_DEVICE, ENTRY_PIPE};
 
 struct StartRequest {
     bool wait;            // SpawnAndWait waits and reports; StartAndExit ends the launcher
@@ -91,61 +79,6 @@ static const char *LastComponent(const char *name)
     return afterSeparator != NULL ? afterSeparator : afterColon;
 }
 
-static void WriteLittleEndian(BYTE *to, uintptr_t value, size_t bytes)
-{
-    for (size_t i = 0; i < bytes; i++) {
-        to[i] = (BYTE)(value & 0xFF);
-        value >>= 8;
-    }
-}
-
-static int32_t ReadLittleEndian32(const BYTE *from)
-{
-    return (int32_t)((uint32_t)from[0] | (uint32_t)from[1] << 8 | (uint32_t)from[2] << 16 | (uint32_t)from[3] << 24);
-}
-
-/* The started program's C runtime finds its standard handles in the startup
-   record: a 32-bit count N, N flag bytes, then N handle-sized entries, all
-   little-endian and unaligned, -1 where there is no handle. A table that the
-   launcher was itself handed with more than the three standard entries is
-   passed on as it came; otherwise one is built from the launcher's standard
-   handles into *table, which the caller releases. */
-static bool ShareStandardHandles(STARTUPINFOA *startup, BYTE **table)
-{
-    *table = NULL;
-    STARTUPINFOA parent = {};
-    parent.cb = sizeof parent;
-    GetStartupInfoA(&parent);
-    if (parent.lpReserved2 != NULL && parent.cbReserved2 >= ENTRY_COUNT_SIZE &&
-        ReadLittleEndian32(parent.lpReserved2) > STANDARD_ENTRY_COUNT) {
-        startup->cbReserved2 = parent.cbReserved2;
-        startup->lpReserved2 = parent.lpReserved2;
-        return true;
-    }
-    const size_t size = ENTRY_COUNT_SIZE + STANDARD_ENTRY_COUNT * (1 + HANDLE_ENTRY_SIZE);
-    BYTE *entries = (BYTE *)HeapAlloc(GetProcessHeap(), 0, size);
-    if (entries == NULL)
-        return false;
-    WriteLittleEndian(entries, STANDARD_ENTRY_COUNT, ENTRY_COUNT_SIZE);
-    BYTE *flags = entries + ENTRY_COUNT_SIZE;
-    BYTE *handles = flags + STANDARD_ENTRY_COUNT;
-    for (int i = 0; i < STANDARD_ENTRY_COUNT; i++) {
-        HANDLE handle = GetStdHandle(StandardHandles[i]);
-        DWORD type = handle == NULL || handle == INVALID_HANDLE_VALUE ? FILE_TYPE_UNKNOWN : GetFileType(handle);
-        DWORD kind = type & 0xFF;
-        // A handle of unknown type is no handle, and reads as a device, as the C runtime has it.
-        bool usable = type != FILE_TYPE_UNKNOWN;
-        BYTE typeFlags = !usable ? ENTRY_DEVICE : kind < sizeof FileTypeFlags ? FileTypeFlags[kind] : 0;
-        flags[i] = ENTRY_OPEN | ENTRY_TEXT | typeFlags;
-        uintptr_t value = usable ? (uintptr_t)handle : (uintptr_t)-1;
-        WriteLittleEndian(handles + i * HANDLE_ENTRY_SIZE, value, HANDLE_ENTRY_SIZE);
-    }
-    startup->cbReserved2 = (WORD)size;
-    startup->lpReserved2 = entries;
-    *table = entries;
-    return true;
-}
-
 /* The command line is the arguments joined by single spaces, with no quotes
    added. The text after argument 0 goes behind one space only when it is not
    empty, so a lone empty argument adds nothing; an empty argument 0, or no
@@ -200,6 +133,9 @@ typedef BOOL(WINAPI *ShellExecuteExProc)(LPSHELLEXECUTEINFOA info);
 // the menu pays for it; once loaded it stays, as the program ends or waits.
 static bool StartThroughShell(const char *path, const char *parameters, HANDLE *process)
 {
+    // The bare name is safe: SHELL32 is one of the system's known DLLs,
+    // which the loader takes from the system folder only, never from the
+    // disc beside the menu or from the current directory.
     HMODULE shell32 = LoadLibraryA("shell32.dll");
     ShellExecuteExProc shellExecute =
         shell32 != NULL ? (ShellExecuteExProc)(void (*)(void))GetProcAddress(shell32, "ShellExecuteExA") : NULL;
@@ -263,6 +199,8 @@ static bool StartFound(const char *path, StartRequest *request)
     Release(commandLine);
     if (!started)
         return false;
+    // As after _execlp, the launcher is gone once the program runs: it ends
+    // here, inside the window procedure, and the system closes its handles.
     if (!request->wait)
         ExitProcess(0);
     request->exitCode = WaitForExit(process);

@@ -2,33 +2,6 @@
 
 UninstallCommandRecord UninstallCommand;
 char InstallDir[UNINSTALL_PIECE_SIZE];
-HKEY UninstallKey;
-
-LONG ReadUninstallValue(LPCSTR name, LPBYTE data, LPDWORD size)
-{
-    DWORD type;
-    return RegQueryValueExA(UninstallKey, name, NULL, &type, data, size);
-}
-
-InstallState QueryInstallState(void)
-{
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY_PATH, 0, UNINSTALL_KEY_ACCESS, &UninstallKey) != ERROR_SUCCESS)
-        return INSTALL_NONE;
-    UninstallCommand.Text[0] = '\0';
-    DWORD size = UNINSTALL_TEXT_SIZE;
-    LONG status = ReadUninstallValue(UNINSTALL_VALUE_NAME, (LPBYTE)UninstallCommand.Text, &size);
-    RegCloseKey(UninstallKey);
-    if (status != ERROR_SUCCESS)
-        return INSTALL_NO_COMMAND;
-    // Data without a zero byte (a string stored without one, binary data, a
-    // number) end where the read says; otherwise the rest of an earlier,
-    // longer command would be taken as theirs. A full read ends at the
-    // never-written byte after the 257.
-    if (size < UNINSTALL_TEXT_SIZE)
-        UninstallCommand.Text[size] = '\0';
-    ParseUninstallCommand();
-    return INSTALL_FOUND;
-}
 
 // Copies [from, to) into a piece, cut to fit its storage with its zero.
 static void CopyPiece(char *piece, const char *from, const char *to)
@@ -57,7 +30,7 @@ static const char *TextEnd(const char *text)
 // piece, wherever it stands. The folder is the first option's path from the
 // byte before its first ":" up to its last backslash. Bytes are compared one
 // by one, without double-byte stepping.
-void ParseUninstallCommand(void)
+static void ParseUninstallCommand(void)
 {
     const char *text = UninstallCommand.Text;
     const char *end = TextEnd(text);
@@ -86,4 +59,32 @@ void ParseUninstallCommand(void)
         lastBackslash[1] = '\0';
     else
         InstallDir[1] = '\0';
+}
+
+// The value's type is not looked at: data of any type are taken as text.
+static LONG ReadUninstallValue(HKEY key, LPCSTR name, LPBYTE data, LPDWORD size)
+{
+    DWORD type;
+    return RegQueryValueExA(key, name, NULL, &type, data, size);
+}
+
+InstallState QueryInstallState(void)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY_PATH, 0, UNINSTALL_KEY_ACCESS, &key) != ERROR_SUCCESS)
+        return INSTALL_NONE;
+    UninstallCommand.Text[0] = '\0';
+    DWORD size = UNINSTALL_TEXT_SIZE;
+    LONG status = ReadUninstallValue(key, UNINSTALL_VALUE_NAME, (LPBYTE)UninstallCommand.Text, &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS)
+        return INSTALL_NO_COMMAND;
+    // Data without a zero byte (a string stored without one, binary data, a
+    // number) end where the read says; otherwise the rest of an earlier,
+    // longer command would be taken as theirs. A full read ends at the
+    // never-written byte after the 257.
+    if (size < UNINSTALL_TEXT_SIZE)
+        UninstallCommand.Text[size] = '\0';
+    ParseUninstallCommand();
+    return INSTALL_FOUND;
 }

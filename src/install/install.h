@@ -32,10 +32,7 @@ struct UninstallCommandRecord {
 
 extern UninstallCommandRecord UninstallCommand;
 extern char InstallDir[UNINSTALL_PIECE_SIZE];
-extern HKEY UninstallKey;
 
 InstallState QueryInstallState(void);
-void ParseUninstallCommand(void);
-LONG ReadUninstallValue(LPCSTR name, LPBYTE data, LPDWORD size);
 
 #endif

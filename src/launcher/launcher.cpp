@@ -35,7 +35,7 @@ static const LanguageRow LanguageTable[] = {
 
 #define ENGLISH_INDEX 2
 
-int LanguageIndexFor(LANGID language)
+static int LanguageIndexFor(LANGID language)
 {
     int primary = language & 0x3FF;
     int sublanguage = language >> 10;
@@ -46,14 +46,14 @@ int LanguageIndexFor(LANGID language)
     return ENGLISH_INDEX;
 }
 
-void SelectLanguage(void)
+static void SelectLanguage(void)
 {
     CurrentLanguage = LanguageIndexFor(GetUserDefaultLangID());
 }
 
 // Walks whole characters of the ANSI code page, so the trail byte of a
 // double-byte character never counts as a separator.
-void CutAfterFolder(char *path)
+static void CutAfterFolder(char *path)
 {
     char *cut = path;
     for (char *at = path; *at != '\0'; at = CharNextA(at)) {

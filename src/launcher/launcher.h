@@ -12,9 +12,6 @@ extern char LauncherDir[MAX_PATH];
 extern int CurrentLanguage;
 extern const char *const InstallFolderNames[LANGUAGE_COUNT];
 
-int LanguageIndexFor(LANGID language);
-void SelectLanguage(void);
-void CutAfterFolder(char *path);
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
 
 #endif

@@ -18,7 +18,12 @@ const MenuSlot MenuSlots[SLOT_COUNT] = {
 int HoverSlot = SLOT_NONE;
 InstallState CurrentInstallState = INSTALL_NONE;
 
-void DrawSlotBitmap(HWND window, int bitmapId, int slot)
+// Nothing is cached: each draw loads its picture afresh, made for the
+// display as it is at that moment, and frees it with its device contexts
+// before it returns. No GDI object is held between messages, so none is left
+// to free when a start ends the process from inside the window procedure;
+// the pictures lie in the program's own mapped image, so a load costs little.
+static void DrawSlotBitmap(HWND window, int bitmapId, int slot)
 {
     const MenuSlot &rect = MenuSlots[slot];
     HDC windowDc = GetDC(window);
@@ -42,6 +47,11 @@ static int RestingPicture(int slot)
     return SlotAvailable(slot) ? MenuSlots[slot].normal : MenuSlots[slot].unavailable;
 }
 
+// Every repaint draws through GetDC, the one for WM_PAINT too, and never
+// calls BeginPaint: the same whole-window drawing serves initialisation,
+// activation, focus and the end of an action, where there is no paint cycle.
+// WM_PAINT is answered with FALSE, so the dialog manager's own BeginPaint and
+// EndPaint then validate the window.
 void RepaintMenu(HWND window)
 {
     static const int drawOrder[BUTTON_COUNT] = {SLOT_INSTALL, SLOT_EXIT, SLOT_PLAY, SLOT_UNINSTALL};
@@ -52,22 +62,28 @@ void RepaintMenu(HWND window)
 }
 
 // The edges themselves are outside: all four comparisons are strict.
-bool PointInSlot(int slot, int px, int py)
+static bool PointInSlot(int slot, int px, int py)
 {
     const MenuSlot &rect = MenuSlots[slot];
     return px > rect.left && px < rect.left + rect.width && py > rect.top && py < rect.top + rect.height;
 }
 
-// The pointer is measured from the outer window rectangle, frame included,
-// while the pictures are placed in the client area.
+// The buttons light on WM_NCHITTEST, not on WM_MOUSEMOVE: the system sends
+// it first for every pointer event over the window, a press included, so a
+// press finds HoverSlot already set for its own position. Its position is in
+// screen coordinates and is measured from the outer window rectangle, frame
+// included, while the pictures are placed in the client area.
 static void TrackPointer(HWND window, LPARAM lParam)
 {
     RECT outer;
     GetWindowRect(window, &outer);
     HoverSlot = SLOT_NONE;
+    // Each half is a signed 16-bit screen coordinate, as GET_X_LPARAM and
+    // GET_Y_LPARAM read it: a monitor to the left of or above the main one
+    // has negative coordinates.
     DWORD packed = (DWORD)lParam;
-    int px = (int)(packed & 0xFFFF) - outer.left;
-    int py = (int)(packed >> 16) - outer.top;
+    int px = (int)(short)(WORD)(packed & 0xFFFF) - outer.left;
+    int py = (int)(short)(WORD)(packed >> 16) - outer.top;
     for (int slot = 0; slot < BUTTON_COUNT; slot++) {
         if (!PointInSlot(slot, px, py)) {
             DrawSlotBitmap(window, RestingPicture(slot), slot);

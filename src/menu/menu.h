@@ -33,7 +33,5 @@ extern InstallState CurrentInstallState;
 
 INT_PTR CALLBACK MenuDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void RepaintMenu(HWND window);
-void DrawSlotBitmap(HWND window, int bitmapId, int slot);
-bool PointInSlot(int slot, int px, int py);
 
 #endif

@@ -148,7 +148,6 @@ TEST_F(Actions, InstallStartsSetupInTheLanguageFolder)
         EXPECT_EQ(start.application, ".\\setup.exe");
         EXPECT_EQ(start.commandLine, "setup.exe");
         EXPECT_EQ(start.directory, c.folder);
-        EXPECT_STREQ(ActionBuffer, "setup.exe");
         EXPECT_TRUE(DrawnPictures().empty());
     }
 }
@@ -217,7 +216,6 @@ TEST_F(Actions, InstallRefusesALauncherFolderTooLongForTheBuffer)
         std::string launcherDir = "D:\\" + std::string(c.length - 3, 'd');
         strcpy(LauncherDir, launcherDir.c_str());
         CurrentLanguage = c.language;
-        memset(ActionBuffer, 0x5A, sizeof ActionBuffer);
         HostExit exit = Press(SLOT_INSTALL);
         EXPECT_FALSE(exit.exited);
         if (c.acts) {
@@ -227,8 +225,6 @@ TEST_F(Actions, InstallRefusesALauncherFolderTooLongForTheBuffer)
         } else {
             // Nothing at all: no directory change, no search, no repaint.
             EXPECT_TRUE(HostCalls().empty());
-            EXPECT_EQ(ActionBuffer[0], 0x5A);
-            EXPECT_EQ(ActionBuffer[ACTION_BUFFER_SIZE - 1], 0x5A);
         }
         ExpectNothingHeld();
     }

@@ -8,7 +8,9 @@
 #include "substitute/substitute.h"
 
 static const char *const KeyPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tervalon";
-static const char *const WorkedExample = "C:\\WIN\\REMOVE.EXE -aC:\\GAMES\\DEMO\\REMOVE.LOG -bC:\\GAMES\\DEMO\\EXTRA.DLL";
+// An uninstall command of the usual form: the uninstaller, a first option
+// with a file in the installation folder, a second option.
+static const char *const TypicalCommand = "C:\\WIN\\REMOVE.EXE -aC:\\GAMES\\DEMO\\REMOVE.LOG -bC:\\GAMES\\DEMO\\EXTRA.DLL";
 
 static void ClearRecord()
 {
@@ -86,7 +88,7 @@ TEST_F(InstallRecord, StatesFromTheRegistry)
 TEST_F(InstallRecord, OpensForReadingOnlyAndOffers257Bytes)
 {
     HostRegCreateKey(KeyPath, KEY_READ);
-    HostRegSetString(KeyPath, "UninstallString", WorkedExample);
+    HostRegSetString(KeyPath, "UninstallString", TypicalCommand);
     ASSERT_EQ(QueryInstallState(), INSTALL_FOUND);
     std::vector<HostCall> opens = HostCallsOf(OP_RegOpenKeyExA);
     ASSERT_EQ(opens.size(), 1u);
@@ -153,7 +155,7 @@ TEST_F(InstallRecord, AShorterValueEndsWhereItsDataEnd)
 TEST_F(InstallRecord, PiecesOutliveLaterFailures)
 {
     HostRegCreateKey(KeyPath);
-    HostRegSetString(KeyPath, "UninstallString", WorkedExample);
+    HostRegSetString(KeyPath, "UninstallString", TypicalCommand);
     ASSERT_EQ(QueryInstallState(), INSTALL_FOUND);
     HostRegDeleteValue(KeyPath, "UninstallString");
     EXPECT_EQ(QueryInstallState(), INSTALL_NO_COMMAND);
@@ -166,7 +168,7 @@ TEST_F(InstallRecord, PiecesOutliveLaterFailures)
 TEST_F(InstallRecord, FailingReadOrCloseStillClosesOrIgnores)
 {
     HostRegCreateKey(KeyPath);
-    HostRegSetString(KeyPath, "UninstallString", WorkedExample);
+    HostRegSetString(KeyPath, "UninstallString", TypicalCommand);
     HostFail(OP_RegQueryValueExA, ERROR_ACCESS_DENIED);
     EXPECT_EQ(QueryInstallState(), INSTALL_NO_COMMAND);
     EXPECT_EQ(HostCallsOf(OP_RegCloseKey).size(), 1u);
@@ -181,7 +183,7 @@ TEST_F(InstallRecord, ManyRefreshesLeaveNoKeyOpen)
     HostRegCreateKey(KeyPath);
     for (int i = 0; i < 1000; i++) {
         if (i % 3 == 0)
-            HostRegSetString(KeyPath, "UninstallString", WorkedExample);
+            HostRegSetString(KeyPath, "UninstallString", TypicalCommand);
         if (i % 3 == 1)
             HostRegDeleteValue(KeyPath, "UninstallString");
         QueryInstallState();
@@ -199,7 +201,7 @@ TEST(UninstallParse, PiecesAndFolder)
         const char *second;
         const char *folder;
     } cases[] = {
-        {WorkedExample, "C:\\WIN\\REMOVE.EXE ", "-aC:\\GAMES\\DEMO\\REMOVE.LOG ", "-bC:\\GAMES\\DEMO\\EXTRA.DLL",
+        {TypicalCommand, "C:\\WIN\\REMOVE.EXE ", "-aC:\\GAMES\\DEMO\\REMOVE.LOG ", "-bC:\\GAMES\\DEMO\\EXTRA.DLL",
          "C:\\GAMES\\DEMO\\"},
         {"\"C:\\WIN\\REMOVE.EXE\" -a\"C:\\GAMES\\DEMO\\REMOVE.LOG\" -b\"C:\\X.DLL\"", "\"C:\\WIN\\REMOVE.EXE\" ",
          "-a\"C:\\GAMES\\DEMO\\REMOVE.LOG\" ", "-b\"C:\\X.DLL\"", "C:\\GAMES\\DEMO\\"},
@@ -222,10 +224,11 @@ TEST(UninstallParse, PiecesAndFolder)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
+        HostReset();
         ClearRecord();
         strcpy(InstallDir, "previous");
-        strcpy(UninstallCommand.Text, c.text);
-        ParseUninstallCommand();
+        HostRegSetString(KeyPath, "UninstallString", c.text);
+        ASSERT_EQ(QueryInstallState(), INSTALL_FOUND);
         ExpectPieces(c.program, c.first, c.second, c.folder);
     }
 }

@@ -1,9 +1,16 @@
 #include "launcher/launcher.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "substitute/substitute.h"
+
+static const HINSTANCE TestInstance = (HINSTANCE)(uintptr_t)0x400000;
 
 TEST(Language, EveryIdentifierPicksItsFolder)
 {
@@ -25,7 +32,7 @@ TEST(Language, EveryIdentifierPicksItsFolder)
         HostReset();
         HostSetLanguage(c.id);
         CurrentLanguage = -1;
-        SelectLanguage();
+        WinMain(TestInstance, nullptr, nullptr, 0);
         ASSERT_GE(CurrentLanguage, 0);
         ASSERT_LT(CurrentLanguage, LANGUAGE_COUNT);
         EXPECT_STREQ(InstallFolderNames[CurrentLanguage], c.folder);
@@ -41,7 +48,33 @@ TEST(Language, TableHasTheTenFoldersInOrder)
         EXPECT_STREQ(InstallFolderNames[i], expected[i]) << "row " << i;
 }
 
-static const HINSTANCE TestInstance = (HINSTANCE)(uintptr_t)0x400000;
+// The language folders that tools/make-disc lays out on the disc and demands
+// of a publisher's content, as bash itself reads its list.
+static std::vector<std::string> DiscLanguageFolders()
+{
+    const std::string command = "bash -c 'eval \"$(grep -m1 \"^languages=(\" \"$0\")\" && "
+                                "printf \"%s\\n\" \"${languages[@]}\"' '" AUTORUN_SOURCE_DIR "/tools/make-disc'";
+    std::vector<std::string> folders;
+    FILE *list = popen(command.c_str(), "r");
+    if (list == nullptr)
+        return folders;
+    char line[256];
+    while (fgets(line, sizeof line, list) != nullptr)
+        folders.push_back(std::string(line, strcspn(line, "\n")));
+    EXPECT_EQ(pclose(list), 0) << command;
+    return folders;
+}
+
+// The menu looks for exactly the folders the disc has: a name that differs
+// in one place leaves Install without its setup program for that language.
+TEST(Language, FoldersAreTheOnesTheDiscToolLaysOut)
+{
+    std::vector<std::string> disc = DiscLanguageFolders();
+    std::vector<std::string> menu(InstallFolderNames, InstallFolderNames + LANGUAGE_COUNT);
+    std::sort(disc.begin(), disc.end());
+    std::sort(menu.begin(), menu.end());
+    EXPECT_EQ(menu, disc);
+}
 
 TEST(Startup, LauncherDirIsTheFolderOfTheModule)
 {

@@ -1,8 +1,14 @@
 #include "menu/menu.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
 
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "art_bitmap.h"
 #include "launcher/launcher.h"
 #include "substitute/substitute.h"
 
@@ -12,11 +18,31 @@ static const int StartHoverSlot = HoverSlot;
 static const char *const KeyPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tervalon";
 static const RECT Outer = {193, 142, 831, 626};
 
+// A hit-test lParam as the system packs a screen position: each coordinate
+// in 16 bits, x low, y high, negative ones in two's complement.
+static LPARAM ScreenPointer(int x, int y)
+{
+    return (LPARAM)(((DWORD)(WORD)y << 16) | (DWORD)(WORD)x);
+}
+
 // A hit-test lParam for a point given relative to the outer window rectangle.
 static LPARAM PointerAt(int px, int py)
 {
-    return (LPARAM)(((DWORD)(Outer.top + py) << 16) | (DWORD)(Outer.left + px));
+    return ScreenPointer(Outer.left + px, Outer.top + py);
 }
+
+// Where each button lights, both ends included, measured from the outer
+// window rectangle: what a user finds with the pointer.
+static const struct {
+    const char *name;
+    int slot;
+    int left, right, top, bottom;
+} HitZones[] = {
+    {"Play", SLOT_PLAY, 17, 143, 347, 441},
+    {"Install", SLOT_INSTALL, 177, 303, 347, 441},
+    {"Uninstall", SLOT_UNINSTALL, 337, 463, 347, 441},
+    {"Exit", SLOT_EXIT, 489, 615, 347, 441},
+};
 
 struct Draw {
     int id;
@@ -78,22 +104,78 @@ protected:
     HWND window;
 };
 
-TEST_F(Menu, SlotTableRows)
+// Each bitmap id of the program, with its width and height, as the build
+// takes them: the file that res/autorun.rc names for the id's symbol in
+// res/resource.h, and the size in that file's header.
+struct PictureSize {
+    int width, height;
+};
+
+static std::map<int, PictureSize> PictureSizes()
 {
-    const MenuSlot expected[SLOT_COUNT] = {
-        {16, 346, 128, 96, 117, 118, 121}, {176, 346, 128, 96, 120, 120, 122}, {336, 346, 128, 96, 124, 123, 125},
-        {488, 346, 128, 96, 126, 126, 128}, {0, 0, 640, 480, 110, 0, 0},
-    };
+    const std::string res = AUTORUN_SOURCE_DIR "/res/";
+    std::map<std::string, int> ids;
+    std::ifstream header(res + "resource.h");
+    for (std::string line; std::getline(header, line);) {
+        char name[64];
+        int id;
+        if (sscanf(line.c_str(), "#define %63s %d", name, &id) == 2)
+            ids[name] = id;
+    }
+    std::map<int, PictureSize> sizes;
+    std::ifstream script(res + "autorun.rc");
+    for (std::string line; std::getline(script, line);) {
+        char name[64], file[64];
+        if (sscanf(line.c_str(), "%63s BITMAP \"%63[^\"]\"", name, file) != 2 || ids.count(name) == 0)
+            continue;
+        std::vector<uint8_t> bytes = ArtReadFile(res + file);
+        EXPECT_GE(bytes.size(), 26u) << file;
+        int height = (int32_t)ArtLe(bytes, 22, 4);
+        sizes[ids[name]] = {(int32_t)ArtLe(bytes, 18, 4), height < 0 ? -height : height};
+    }
+    return sizes;
+}
+
+// Each picture fills its rectangle exactly; the background covers the client
+// area, 632 by 478 at 96 dots per inch, and every button lies inside it, apart
+// from the others, so that it shows whole and a point finds one button.
+TEST(SlotTable, RectanglesFitTheirPicturesAndTheWindow)
+{
+    const int clientWidth = 632, clientHeight = 478;
+    const std::map<int, PictureSize> sizes = PictureSizes();
+    ASSERT_FALSE(sizes.empty()) << "no bitmaps found in res/";
     for (int slot = 0; slot < SLOT_COUNT; slot++) {
-        SCOPED_TRACE(testing::Message() << "slot " << slot);
-        const MenuSlot &row = MenuSlots[slot];
-        EXPECT_EQ(row.left, expected[slot].left);
-        EXPECT_EQ(row.top, expected[slot].top);
-        EXPECT_EQ(row.width, expected[slot].width);
-        EXPECT_EQ(row.height, expected[slot].height);
-        EXPECT_EQ(row.unavailable, expected[slot].unavailable);
-        EXPECT_EQ(row.normal, expected[slot].normal);
-        EXPECT_EQ(row.highlighted, expected[slot].highlighted);
+        const MenuSlot &r = MenuSlots[slot];
+        const int pictures[] = {r.unavailable, r.normal, r.highlighted};
+        // The background has one picture; its other columns are never drawn.
+        const int drawn = slot == SLOT_BACKGROUND ? 1 : 3;
+        for (int i = 0; i < drawn; i++) {
+            int id = pictures[i];
+            SCOPED_TRACE(testing::Message() << "slot " << slot << ", bitmap " << id);
+            auto size = sizes.find(id);
+            ASSERT_NE(size, sizes.end()) << "no picture in res/ has this id";
+            EXPECT_EQ(size->second.width, r.width);
+            EXPECT_EQ(size->second.height, r.height);
+        }
+    }
+    const MenuSlot &background = MenuSlots[SLOT_BACKGROUND];
+    EXPECT_LE(background.left, 0);
+    EXPECT_LE(background.top, 0);
+    EXPECT_GE(background.left + background.width, clientWidth);
+    EXPECT_GE(background.top + background.height, clientHeight);
+    for (int slot = 0; slot < BUTTON_COUNT; slot++) {
+        SCOPED_TRACE(testing::Message() << "button " << slot);
+        const MenuSlot &r = MenuSlots[slot];
+        EXPECT_GE(r.left, 0);
+        EXPECT_GE(r.top, 0);
+        EXPECT_LE(r.left + r.width, clientWidth);
+        EXPECT_LE(r.top + r.height, clientHeight);
+        for (int other = slot + 1; other < BUTTON_COUNT; other++) {
+            const MenuSlot &o = MenuSlots[other];
+            bool apart = r.left + r.width <= o.left || o.left + o.width <= r.left || r.top + r.height <= o.top ||
+                         o.top + o.height <= r.top;
+            EXPECT_TRUE(apart) << "overlaps button " << other;
+        }
     }
 }
 
@@ -132,31 +214,45 @@ TEST_F(Menu, ValueMissingDrawsAsNotInstalled)
     ExpectDraws({{110, SLOT_BACKGROUND}, {120, SLOT_INSTALL}, {126, SLOT_EXIT}, {117, SLOT_PLAY}, {124, SLOT_UNINSTALL}});
 }
 
-TEST_F(Menu, OneDrawLoadsCopiesAndFreesInOrder)
+// A hit test draws the four buttons, each loaded, copied to its place and
+// freed within its own draw.
+TEST_F(Menu, EveryDrawLoadsCopiesAndFreesInOrder)
 {
-    DrawSlotBitmap(window, 125, SLOT_UNINSTALL);
-    const std::vector<HostCall> &calls = HostCalls();
+    Install(true);
+    Send(WM_PAINT);
+    HostClearCalls();
+    Send(WM_NCHITTEST, PointerAt(400, 390));
+    const struct {
+        int id, left, top;
+    } pictures[] = {{118, 16, 346}, {120, 176, 346}, {125, 336, 346}, {126, 488, 346}};
     const HostOp order[] = {OP_GetDC, OP_LoadBitmapA, OP_CreateCompatibleDC, OP_SelectObject,
                             OP_BitBlt, OP_DeleteDC, OP_ReleaseDC, OP_DeleteObject};
-    ASSERT_EQ(calls.size(), sizeof order / sizeof order[0]);
-    for (size_t i = 0; i < calls.size(); i++)
-        EXPECT_EQ(calls[i].op, order[i]) << "call " << i;
-    uintptr_t windowDc = calls[0].result, bitmap = calls[1].result, memoryDc = calls[2].result;
-    EXPECT_EQ(calls[0].handle, (uintptr_t)window);
-    EXPECT_EQ(calls[1].handle, (uintptr_t)AppInstance);
-    EXPECT_EQ(calls[1].values[0], 125);
-    EXPECT_EQ(calls[2].handle, windowDc);
-    EXPECT_EQ(calls[3].handle, memoryDc);
-    EXPECT_EQ(calls[3].other, bitmap);
-    EXPECT_EQ(calls[4].handle, windowDc);
-    EXPECT_EQ(calls[4].other, memoryDc);
-    const int blit[] = {125, 336, 346, 128, 96, 0, 0, (int)SRCCOPY};
-    for (int i = 0; i < 8; i++)
-        EXPECT_EQ(calls[4].values[i], blit[i]) << "blit value " << i;
-    EXPECT_EQ(calls[5].handle, memoryDc);
-    EXPECT_EQ(calls[6].handle, (uintptr_t)window);
-    EXPECT_EQ(calls[6].other, windowDc);
-    EXPECT_EQ(calls[7].handle, bitmap);
+    const size_t perDraw = sizeof order / sizeof order[0];
+    const std::vector<HostCall> &all = HostCalls();
+    ASSERT_EQ(all.size(), 1 + 4 * perDraw);
+    EXPECT_EQ(all[0].op, OP_GetWindowRect);
+    for (size_t draw = 0; draw < 4; draw++) {
+        SCOPED_TRACE(testing::Message() << "draw " << draw);
+        const HostCall *calls = &all[1 + draw * perDraw];
+        for (size_t i = 0; i < perDraw; i++)
+            EXPECT_EQ(calls[i].op, order[i]) << "call " << i;
+        uintptr_t windowDc = calls[0].result, bitmap = calls[1].result, memoryDc = calls[2].result;
+        EXPECT_EQ(calls[0].handle, (uintptr_t)window);
+        EXPECT_EQ(calls[1].handle, (uintptr_t)AppInstance);
+        EXPECT_EQ(calls[1].values[0], pictures[draw].id);
+        EXPECT_EQ(calls[2].handle, windowDc);
+        EXPECT_EQ(calls[3].handle, memoryDc);
+        EXPECT_EQ(calls[3].other, bitmap);
+        EXPECT_EQ(calls[4].handle, windowDc);
+        EXPECT_EQ(calls[4].other, memoryDc);
+        const int blit[] = {pictures[draw].id, pictures[draw].left, pictures[draw].top, 128, 96, 0, 0, (int)SRCCOPY};
+        for (int i = 0; i < 8; i++)
+            EXPECT_EQ(calls[4].values[i], blit[i]) << "blit value " << i;
+        EXPECT_EQ(calls[5].handle, memoryDc);
+        EXPECT_EQ(calls[6].handle, (uintptr_t)window);
+        EXPECT_EQ(calls[6].other, windowDc);
+        EXPECT_EQ(calls[7].handle, bitmap);
+    }
 }
 
 TEST_F(Menu, FailingDrawCallsLeakNothing)
@@ -166,46 +262,47 @@ TEST_F(Menu, FailingDrawCallsLeakNothing)
         SCOPED_TRACE(testing::Message() << "failing op " << op);
         HostReset();
         HostFail(op, ERROR_NOT_ENOUGH_MEMORY);
-        DrawSlotBitmap(window, 110, SLOT_BACKGROUND);
+        Send(WM_PAINT);
+        EXPECT_EQ(HostCallsOf(op).size(), 5u) << "each of the five draws went ahead";
         HostBalance live = HostLiveObjects();
         EXPECT_EQ(live.windowDcs + live.memoryDcs + live.bitmaps, 0);
     }
     HostReset();
 }
 
-// Points relative to the outer rectangle, on and just inside each edge.
+// Each zone's first and last point inside, and the point just past it, on
+// every side.
 TEST_F(Menu, HitTestEdgesOfEveryButton)
 {
     for (bool installed : {false, true}) {
         Install(installed);
         Send(WM_ACTIVATE);
-        for (int slot = 0; slot < BUTTON_COUNT; slot++) {
-            const MenuSlot &r = MenuSlots[slot];
-            bool usable = installed || slot == SLOT_INSTALL || slot == SLOT_EXIT;
-            int midX = r.left + r.width / 2, midY = r.top + r.height / 2;
+        for (const auto &zone : HitZones) {
+            bool usable = installed || zone.slot == SLOT_INSTALL || zone.slot == SLOT_EXIT;
+            int midX = (zone.left + zone.right) / 2, midY = (zone.top + zone.bottom) / 2;
             const struct {
                 int px, py;
                 bool inside;
             } points[] = {
-                {r.left, midY, false},          {r.left + 1, midY, true},
-                {r.left + r.width - 1, midY, true}, {r.left + r.width, midY, false},
-                {midX, r.top, false},           {midX, r.top + 1, true},
-                {midX, r.top + r.height - 1, true}, {midX, r.top + r.height, false},
-                {r.left + 1, r.top + 1, true},  {r.left + r.width - 1, r.top + r.height - 1, true},
+                {zone.left - 1, midY, false},       {zone.left, midY, true},
+                {zone.right, midY, true},           {zone.right + 1, midY, false},
+                {midX, zone.top - 1, false},        {midX, zone.top, true},
+                {midX, zone.bottom, true},          {midX, zone.bottom + 1, false},
+                {zone.left, zone.top, true},        {zone.right, zone.bottom, true},
+                {zone.left - 1, zone.top - 1, false}, {zone.right + 1, zone.bottom + 1, false},
             };
             for (const auto &p : points) {
-                SCOPED_TRACE(testing::Message() << (installed ? "installed" : "not installed") << ", slot " << slot
+                SCOPED_TRACE(testing::Message() << (installed ? "installed" : "not installed") << ", " << zone.name
                                                 << ", point " << p.px << "," << p.py);
                 HoverSlot = SLOT_PLAY;
                 HostClearCalls();
                 EXPECT_EQ(Send(WM_NCHITTEST, PointerAt(p.px, p.py)), FALSE);
                 bool lit = p.inside && usable;
-                EXPECT_EQ(HoverSlot, lit ? slot : SLOT_NONE);
-                EXPECT_EQ(PointInSlot(slot, p.px, p.py), p.inside);
+                EXPECT_EQ(HoverSlot, lit ? zone.slot : SLOT_NONE);
                 std::vector<Draw> expected;
                 for (int other = 0; other < BUTTON_COUNT; other++) {
                     bool otherUsable = installed || other == SLOT_INSTALL || other == SLOT_EXIT;
-                    if (other == slot && p.inside) {
+                    if (other == zone.slot && p.inside) {
                         if (lit)
                             expected.push_back({MenuSlots[other].highlighted, other});
                     } else {
@@ -256,19 +353,44 @@ TEST_F(Menu, HitTestDrawSequences)
 
 TEST_F(Menu, HitTestMeasuresFromTheOuterRectangleWhereverTheWindowIs)
 {
-    const RECT moved = {0, 0, 638, 484};
-    HostSetWindowRect(moved);
+    // A second monitor to the left of or above the main one has negative
+    // coordinates; one window straddles the main monitor's corner.
+    const struct {
+        const char *name;
+        RECT outer;
+    } windows[] = {
+        {"main monitor", {193, 142, 831, 626}},
+        {"screen origin", {0, 0, 638, 484}},
+        {"monitor to the left", {-1473, 142, -835, 626}},
+        {"monitor above", {193, -910, 831, -426}},
+        {"monitor above and to the left", {-1473, -910, -835, -426}},
+        {"across the origin", {-300, -400, 338, 84}},
+        {"at the far end of the coordinates", {-32768, -32768, -32130, -32284}},
+    };
+    Install(true);
     Send(WM_PAINT);
-    // Window at the screen origin: screen (489, 347) lies just inside Exit, (488, 347) on its edge.
-    Send(WM_NCHITTEST, (LPARAM)((347u << 16) | 489u));
-    EXPECT_EQ(HoverSlot, SLOT_EXIT);
-    Send(WM_NCHITTEST, (LPARAM)((347u << 16) | 488u));
-    EXPECT_EQ(HoverSlot, SLOT_NONE);
-    // Each half is unsigned: coordinates past 32767 are not negative.
-    const RECT far = {40000, 40000, 40638, 40484};
-    HostSetWindowRect(far);
-    Send(WM_NCHITTEST, (LPARAM)((40390u << 16) | 40550u));
-    EXPECT_EQ(HoverSlot, SLOT_EXIT);
+    for (const auto &w : windows) {
+        HostSetWindowRect(w.outer);
+        for (const auto &zone : HitZones) {
+            int midX = (zone.left + zone.right) / 2, midY = (zone.top + zone.bottom) / 2;
+            const struct {
+                const char *edge;
+                int px, py;
+                bool inside;
+            } points[] = {
+                {"left, inside", zone.left, midY, true},     {"left, outside", zone.left - 1, midY, false},
+                {"right, inside", zone.right, midY, true},   {"right, outside", zone.right + 1, midY, false},
+                {"top, inside", midX, zone.top, true},       {"top, outside", midX, zone.top - 1, false},
+                {"bottom, inside", midX, zone.bottom, true}, {"bottom, outside", midX, zone.bottom + 1, false},
+            };
+            for (const auto &p : points) {
+                SCOPED_TRACE(testing::Message() << w.name << ", " << zone.name << ", " << p.edge);
+                HoverSlot = SLOT_PLAY;
+                Send(WM_NCHITTEST, ScreenPointer(w.outer.left + p.px, w.outer.top + p.py));
+                EXPECT_EQ(HoverSlot, p.inside ? zone.slot : SLOT_NONE);
+            }
+        }
+    }
 }
 
 TEST_F(Menu, RepaintWhileOnAButtonShowsItPlain)

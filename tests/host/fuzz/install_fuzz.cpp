@@ -82,11 +82,12 @@ void CheckRecord(const Model &model)
 }
 
 // The buttons' rectangles in the window, edges outside; the pointer comes in
-// screen coordinates, and the window stands at 193, 142.
+// screen coordinates, each a signed 16-bit number, and the window stands at
+// 193, 142.
 int Hover(const Model &model, unsigned x, unsigned y)
 {
     const int lefts[4] = {16, 176, 336, 488};
-    int px = (int)x - 193, py = (int)y - 142;
+    int px = (int16_t)x - 193, py = (int16_t)y - 142;
     for (int slot = 0; slot < 4; slot++) {
         bool inside = px > lefts[slot] && px < lefts[slot] + 128 && py > 346 && py < 346 + 96;
         bool offered = (slot != 0 && slot != 2) || model.state == 1;
