@@ -43,6 +43,13 @@ bool HostGetEnvironment(const std::string &name, std::string *value)
     return true;
 }
 
+void HostChangeAfterRead(const std::string &name, const std::string &value)
+{
+    Host.changeAfterRead = true;
+    Host.changedName = name;
+    Host.changedValue = value;
+}
+
 BOOL WINAPI SetEnvironmentVariableA(LPCSTR name, LPCSTR value)
 {
     HostCall call = HostCallOf(OP_SetEnvironmentVariableA, name);
@@ -73,6 +80,10 @@ DWORD WINAPI GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size)
     } else {
         memcpy(buffer, value.c_str(), value.size() + 1);
         call.result = value.size();
+    }
+    if (Host.changeAfterRead && HostLower(Host.changedName) == HostLower(call.text)) {
+        Host.changeAfterRead = false;
+        HostSetEnvironment(Host.changedName, Host.changedValue);
     }
     HostRecord(call);
     return (DWORD)call.result;

@@ -218,6 +218,17 @@ void HostReportDirectory(const std::string &text)
     Host.reportedDirectory = text;
 }
 
+void HostForceDirectoryCount(DWORD count)
+{
+    Host.directoryCountForced = true;
+    Host.directoryCount = count;
+}
+
+void HostHealDirectoryCount()
+{
+    Host.directoryCountForced = false;
+}
+
 // The file a path-taking call names: the injected failure first, then the
 // path limit, then the lookup itself.
 static HostFile *LookupFor(const HostCall &call, DWORD *error, std::string *full)
@@ -267,6 +278,8 @@ DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer)
         memcpy(buffer, directory.c_str(), length + 1);
         call.result = length;
     }
+    if (Host.directoryCountForced)
+        call.result = Host.directoryCount;
     HostRecord(call);
     return (DWORD)call.result;
 }

@@ -69,7 +69,12 @@ struct HostState {
     std::map<std::string, DWORD> pathErrors;  // lower-case full paths
     std::string currentDirectory;
     std::string reportedDirectory;  // empty: report currentDirectory
+    bool directoryCountForced;
+    DWORD directoryCount;
     std::vector<HostEnvironmentEntry> environment;
+    bool changeAfterRead;
+    std::string changedName;
+    std::string changedValue;
     std::map<uintptr_t, HostProcessObject> processes;
     std::map<uintptr_t, HostBlock> heap;  // by the address handed out
     bool heapLimited;
