@@ -121,7 +121,11 @@ TEST_F(InstallRecord, TextOf256CharactersFitsAnd257DoNot)
 
 TEST_F(InstallRecord, AShorterValueEndsWhereItsDataEnd)
 {
-    const std::string longer = "C:\\T\\UNINST.EXE -aC:\\T\\X.LOG -bY";
+    // Each shorter value follows a command and binary data that fill all 257
+    // bytes offered with no zero byte.
+    const std::string command = "C:\\T\\UNINST.EXE -aC:\\T\\X.LOG -bY";
+    const std::string full(257, 'L');
+    const std::string text256(256, 'B'), program256(255, 'B');
     const struct {
         const char *name;
         DWORD type;
@@ -135,20 +139,28 @@ TEST_F(InstallRecord, AShorterValueEndsWhereItsDataEnd)
         {"binary with a zero inside", REG_BINARY, {'B', 0, 'B'}, "B", "B"},
         {"dword", REG_DWORD, {0x41, 0x41, 0x41, 0x41}, "AAAA", "AAAA"},
         {"no data", REG_BINARY, {}, "", ""},
+        // One byte short of a full read, so it too ends where the read says.
+        {"256 bytes without a zero", REG_BINARY, std::vector<BYTE>(text256.begin(), text256.end()), text256.c_str(),
+         program256.c_str()},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        HostReset();
-        ClearRecord();
-        HostRegCreateKey(KeyPath);
-        HostRegSetString(KeyPath, "UninstallString", longer);
-        ASSERT_EQ(QueryInstallState(), INSTALL_FOUND);
-        ASSERT_EQ(std::string(UninstallCommand.Text), longer);
-        HostRegSetValue(KeyPath, "UninstallString", c.type, c.data);
-        EXPECT_EQ(QueryInstallState(), INSTALL_FOUND);
-        EXPECT_EQ(std::string(UninstallCommand.Text), c.text) << "nothing of the longer value is left";
-        ExpectPieces(c.program, "", "", "");
-        EXPECT_EQ(UninstallCommand.Text[UNINSTALL_TEXT_SIZE], 0);
+        for (const std::string &longer : {command, full}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", after a value of " << longer.size() << " bytes");
+            HostReset();
+            ClearRecord();
+            HostRegCreateKey(KeyPath);
+            if (longer == full)
+                HostRegSetValue(KeyPath, "UninstallString", REG_BINARY, std::vector<BYTE>(full.begin(), full.end()));
+            else
+                HostRegSetString(KeyPath, "UninstallString", command);
+            ASSERT_EQ(QueryInstallState(), INSTALL_FOUND);
+            ASSERT_EQ(std::string(UninstallCommand.Text), longer);
+            HostRegSetValue(KeyPath, "UninstallString", c.type, c.data);
+            EXPECT_EQ(QueryInstallState(), INSTALL_FOUND);
+            EXPECT_EQ(std::string(UninstallCommand.Text), c.text) << "nothing of the longer value is left";
+            ExpectPieces(c.program, "", "", "");
+            EXPECT_EQ(UninstallCommand.Text[UNINSTALL_TEXT_SIZE], 0);
+        }
     }
 }
 

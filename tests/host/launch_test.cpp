@@ -1,6 +1,8 @@
 #include "actions/launch.h"
 
 #include <gtest/gtest.h>
+#include <stdint.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -399,6 +401,10 @@ TEST_F(Launch, CommandLineJoinsTheArgumentsWithSingleSpaces)
 TEST_F(Launch, ChangeDirectoryKeepsThePerDriveVariable)
 {
     const char *none = nullptr;
+    const int64_t own = -1;
+    // The read-back buffer holds 260 bytes and the zero.
+    const std::string fits = "C:\\" + std::string(257, 'F');
+    const std::string over = fits + "G";
     const struct {
         const char *path;
         HostOp failing;
@@ -407,6 +413,7 @@ TEST_F(Launch, ChangeDirectoryKeepsThePerDriveVariable)
         const char *variable;  // the one variable set, or null
         const char *value;
         const char *reported = nullptr;  // how the system spells the directory, if not as made
+        int64_t count = own;             // what the read-back returns instead of its own result
     } cases[] = {
         {"C:\\GAMES\\DEMO", OP_COUNT, 0, "C:\\GAMES\\DEMO", "=C:", "C:\\GAMES\\DEMO"},
         // Named by the upper-case letter, valued as the system reports the directory.
@@ -426,9 +433,20 @@ TEST_F(Launch, ChangeDirectoryKeepsThePerDriveVariable)
         // The directory has changed, but its variable is not brought up to date.
         {"C:\\GAMES\\DEMO", OP_GetCurrentDirectoryA, -1, "C:\\GAMES\\DEMO", none, none},
         {"C:\\GAMES\\DEMO", OP_SetEnvironmentVariableA, -1, "C:\\GAMES\\DEMO", none, none},
+        // A read that fails, or that needs more bytes than the buffer holds, fails even with the
+        // directory in the buffer: in a double-byte code page a folder of fewer than MAX_PATH
+        // characters can need 261 bytes or more.
+        {"C:\\GAMES\\DEMO", OP_COUNT, -1, "C:\\GAMES\\DEMO", none, none, nullptr, 0},
+        {"C:\\GAMES\\DEMO", OP_COUNT, -1, "C:\\GAMES\\DEMO", none, none, nullptr, 261},
+        {"C:\\GAMES\\DEMO", OP_COUNT, -1, "C:\\GAMES\\DEMO", none, none, nullptr, 262},
+        {"C:\\GAMES\\DEMO", OP_COUNT, -1, "C:\\GAMES\\DEMO", none, none, over.c_str()},
+        {"C:\\GAMES\\DEMO", OP_COUNT, 0, "C:\\GAMES\\DEMO", "=C:", fits.c_str(), fits.c_str()},
+        {"C:\\GAMES\\DEMO", OP_COUNT, 0, "C:\\GAMES\\DEMO", "=C:", "C:\\GAMES\\DEMO", nullptr, 260},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.path << " failing op " << c.failing);
+        SCOPED_TRACE(testing::Message() << c.path << " failing op " << c.failing << " reported as "
+                                        << (c.reported != nullptr ? strlen(c.reported) : 0) << " bytes, count "
+                                        << c.count);
         HostReset();
         Build({{}, {}, {"C:\\GAMES\\DEMO", "D:\\TOOLS", "\\\\srv\\share\\dir"}, {}});
         HostSetEnvironment("=D:", "D:\\TOOLS");
@@ -437,6 +455,8 @@ TEST_F(Launch, ChangeDirectoryKeepsThePerDriveVariable)
             HostFail(c.failing, ERROR_ACCESS_DENIED);
         if (c.reported != nullptr)
             HostReportDirectory(c.reported);
+        if (c.count != own)
+            HostForceDirectoryCount((DWORD)c.count);
         EXPECT_EQ(ChangeDirectory(c.path), c.result);
         EXPECT_EQ(HostCurrentDirectory(), c.current);
         std::vector<HostCall> sets = HostCallsOf(OP_SetEnvironmentVariableA);
@@ -678,6 +698,12 @@ TEST_F(Launch, ElevationGoesThroughTheShell)
         // A declined consent is a failed start, and the search ends there.
         {SPAWN, ERROR_ELEVATION_REQUIRED, ERROR_CANCELLED, -1, true},
         {START, ERROR_ELEVATION_REQUIRED, ERROR_CANCELLED, -1, true},
+        // So does a shell start that fails with a not-found error of its own: the 740 stands,
+        // and the setup.exe further along "PATH" is not tried.
+        {SPAWN, ERROR_ELEVATION_REQUIRED, ERROR_FILE_NOT_FOUND, -1, true},
+        {START, ERROR_ELEVATION_REQUIRED, ERROR_FILE_NOT_FOUND, -1, true},
+        {SPAWN, ERROR_ELEVATION_REQUIRED, ERROR_BAD_NETPATH, -1, true},
+        {START, ERROR_ELEVATION_REQUIRED, ERROR_BAD_NETPATH, -1, true},
         {SPAWN, ERROR_ACCESS_DENIED, 0, -1, false},
         {START, ERROR_BAD_EXE_FORMAT, 0, -1, false},
     };

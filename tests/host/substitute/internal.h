@@ -69,7 +69,12 @@ struct HostState {
     std::map<std::string, DWORD> pathErrors;  // lower-case full paths
     std::string currentDirectory;
     std::string reportedDirectory;  // empty: report currentDirectory
+    bool directoryCountForced;
+    DWORD directoryCount;
     std::vector<HostEnvironmentEntry> environment;
+    bool changeAfterRead;
+    std::string changedName;
+    std::string changedValue;
     std::map<uintptr_t, HostProcessObject> processes;
     std::map<uintptr_t, HostBlock> heap;  // by the address handed out
     bool heapLimited;
@@ -88,7 +93,28 @@ uintptr_t HostNewObject(HostObjectKind kind);
 HostObject *HostFindObject(uintptr_t handle, HostObjectKind kind);
 void HostDropObject(uintptr_t handle);
 std::string HostLower(const std::string &text);
-void HostResetLaunch();
+// A record of a call that names a path or a variable (text may be null).
+HostCall HostCallOf(HostOp op, const char *text);
+
+// Files: the reset to C:\ alone, and the entry a path names, or null and
+// the error Windows gives.
+void HostResetFiles();
+HostFile *HostLookup(const std::string &path, DWORD *error, std::string *full);
+
+// Heap: a block's guard bytes untouched; a pointer into a live block.
+bool HostGuardIntact(const HostBlock &block);
+bool HostInLiveBlock(const void *pointer);
+
+// What CreateProcessA and ShellExecuteExA share. A start begins with what
+// both record; HostStartedProgram gives the program that starts, or null
+// with start->error set (the call's injected failure, then an incomplete
+// call, then the lookup, then the program's own refusal of this kind of
+// start); HostFinishStart leaves the error, records the call with the
+// process it gave and the start, and runs a started program.
+uintptr_t HostNewProcessObject(bool thread, DWORD exitCode);
+HostStart HostNewStart(const HostCall &call, bool viaShell, const char *directory);
+HostFile *HostStartedProgram(HostOp op, bool complete, HostStart *start);
+BOOL HostFinishStart(HostCall *call, const HostStart &start, const HostFile *program, HANDLE process);
 
 #define HOST_WINDOW ((HWND)(uintptr_t)0x5000)
 #define HOST_INSTANCE ((HINSTANCE)(uintptr_t)0x400000)

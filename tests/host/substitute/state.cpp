@@ -1,3 +1,5 @@
+// The substitute's own state: its reset, the injected failures, the record
+// of calls, the last error and the balance of live objects.
 #include "internal.h"
 
 #include <ctype.h>
@@ -13,7 +15,7 @@ void HostReset()
     Host.modulePath = "C:\\autorun.exe";
     // A 638x484 window centred on a 1024x768 screen.
     Host.windowRect = RECT{193, 142, 831, 626};
-    HostResetLaunch();
+    HostResetFiles();
 }
 
 void HostFail(HostOp op, DWORD error)
@@ -38,6 +40,14 @@ bool HostFailing(HostOp op)
 void HostRecord(const HostCall &call)
 {
     Host.calls.push_back(call);
+}
+
+HostCall HostCallOf(HostOp op, const char *text)
+{
+    HostCall call = {};
+    call.op = op;
+    call.text = text != nullptr ? text : "";
+    return call;
 }
 
 const std::vector<HostCall> &HostCalls()
@@ -95,6 +105,24 @@ HostBalance HostLiveObjects()
         }
     }
     balance.misuses = Host.misuses;
+    return balance;
+}
+
+HostLaunchBalance HostLiveLaunchObjects()
+{
+    HostLaunchBalance balance = {};
+    for (const auto &entry : Host.processes) {
+        if (entry.second.thread)
+            balance.threads++;
+        else
+            balance.processes++;
+    }
+    balance.heapBlocks = (int)Host.heap.size();
+    balance.misuses = Host.misuses;
+    for (const auto &entry : Host.heap) {
+        if (!HostGuardIntact(entry.second))
+            balance.misuses++;
+    }
     return balance;
 }
 

@@ -59,6 +59,8 @@ struct HostCall {
 void HostReset();
 
 // A failing operation returns its failure value and leaves this error.
+// OP_LoadLibraryA or OP_GetProcAddress failing stands for a system without
+// the shell library or without its ShellExecuteExA.
 void HostFail(HostOp op, DWORD error);
 void HostHeal(HostOp op);
 
@@ -149,9 +151,20 @@ std::string HostCurrentDirectory();
 // GetCurrentDirectoryA reports this text instead of the current directory,
 // as a platform might spell it; an empty text ends that.
 void HostReportDirectory(const std::string &text);
+// GetCurrentDirectoryA does what it would, buffer included, and then returns
+// count instead of its own result: 0 is a read that failed, and a count of
+// the buffer's size or more is a size needed, which in a double-byte code
+// page a folder of fewer than MAX_PATH characters can reach.
+// HostHealDirectoryCount ends that.
+void HostForceDirectoryCount(DWORD count);
+void HostHealDirectoryCount();
 void HostSetEnvironment(const std::string &name, const std::string &value);
 void HostUnsetEnvironment(const std::string &name);
 bool HostGetEnvironment(const std::string &name, std::string *value);
+// The next GetEnvironmentVariableA of name answers as usual, and then the
+// variable takes value, as when another thread changes "PATH" between the
+// read of its size and the read of its text. Once only.
+void HostChangeAfterRead(const std::string &name, const std::string &value);
 
 struct HostEnvironmentEntry {
     std::string name;
@@ -186,7 +199,9 @@ const std::vector<HostStart> &HostStarts();
 std::vector<HostStart> HostStarted();
 
 // The launcher's own standard handles (NULL at reset, as for a program
-// started from the shell) and the handle table its parent handed it.
+// started from the shell) and the handle table its parent handed it. Any
+// handle, INVALID_HANDLE_VALUE included, takes any file type, the remote
+// bit and types the program does not know included.
 void HostSetStdHandle(DWORD which, HANDLE handle, DWORD fileType);
 void HostSetInheritedTable(const std::vector<BYTE> &bytes);
 const BYTE *HostInheritedTable();
