@@ -3,10 +3,13 @@
 // replaced so that the elevation road can be walked: Wine's processes hold
 // a full administrator token, so no real start ever fails with 740. The
 // real shell then starts copies of the probe, which report how they were
-// started. One line per case; the exit code is the number of failed cases.
+// started. One line per case, then a closing line with the counts, which
+// only a run that reached its end prints; the exit code is the number of
+// failed cases. A case whose code may end the process, as a successful
+// Install does, runs it in a child of this program.
 //
 // services-test.exe PROBE_FOLDER
-// services-test.exe --install-child LAUNCHER_FOLDER LOG   (run by the test)
+// services-test.exe --install-child LAUNCHER_FOLDER LOG SHELL_ERROR   (run by the test)
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -503,8 +506,93 @@ static void ElevationSpawnAndWait(void)
         Fail("probe cmdline: \"%s\", expected to end with the parameters as given", commandLine);
 }
 
-// The Install action on the elevation road, in a child of this program,
-// since a successful start ends the process that made it.
+// What an Install child saw once the action returned: the calls through the
+// stand-ins and its current directory then. A child that ends inside the
+// action writes none.
+struct ChildOutcome {
+    Seen calls;
+    char directory[MAX_PATH];
+};
+
+// Runs the Install action in a child of this program, in this program's
+// current directory, with the launcher in launcherFolder and the shell
+// failing with shellError (0: the real shell). The child writes each call to
+// log as it makes it, and its outcome to log.outcome once the action
+// returns; then it ends with 1. False when the child did not run to its end.
+static bool RunInstallChild(const char *launcherFolder, DWORD shellError, const char *log, DWORD *exitCode)
+{
+    char self[MAX_PATH];
+    GetModuleFileNameA(NULL, self, sizeof self);
+    char commandLine[3 * MAX_PATH + 48];
+    snprintf(commandLine, sizeof commandLine, "\"%s\" --install-child \"%s\" \"%s\" %lu", self, launcherFolder, log,
+             (unsigned long)shellError);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child = {};
+    if (!RealCreateProcessA(self, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &child)) {
+        Fail("cannot start the child: error %lu", GetLastError());
+        return false;
+    }
+    DWORD waited = WaitForSingleObject(child.hProcess, HANG_MS);
+    *exitCode = 12345;
+    GetExitCodeProcess(child.hProcess, exitCode);
+    RealCloseHandle(child.hProcess);
+    RealCloseHandle(child.hThread);
+    return ExpectNumber("child ended", waited, WAIT_OBJECT_0);
+}
+
+static void OutcomePath(char *path, const char *log)
+{
+    snprintf(path, MAX_PATH, "%s.outcome", log);
+}
+
+static int InstallChild(const char *launcherFolder, const char *log, const char *shellError)
+{
+    CallLog = fopen(log, "w");
+    if (CallLog == NULL)
+        return 98;
+    snprintf(LauncherDir, sizeof LauncherDir, "%s", launcherFolder);
+    CurrentLanguage = ENGLISH;
+    CreateProcessError = ELEVATION_REQUIRED;
+    ShellError = strtoul(shellError, NULL, 10);
+    ResetSeen();
+    RunMenuAction(MENU_WINDOW, SLOT_INSTALL);
+    LogCall("returned");
+    static ChildOutcome outcome;
+    outcome.calls = Calls;
+    GetCurrentDirectoryA(sizeof outcome.directory, outcome.directory);
+    char path[MAX_PATH];
+    OutcomePath(path, log);
+    FILE *file = fopen(path, "wb");
+    bool written = file != NULL && fwrite(&outcome, sizeof outcome, 1, file) == 1;
+    if (file != NULL)
+        fclose(file);
+    return written ? 1 : 97;
+}
+
+// Install in a child, expected to return: what the child saw. False, with
+// the failure said, when the child ended otherwise.
+static bool InstallReturnsInChild(const char *launcherFolder, DWORD shellError, ChildOutcome *outcome)
+{
+    char log[MAX_PATH];
+    char path[MAX_PATH];
+    Join(log, launcherFolder, "calls.log");
+    OutcomePath(path, log);
+    DWORD exitCode;
+    if (!RunInstallChild(launcherFolder, shellError, log, &exitCode) ||
+        !ExpectNumber("child exit code (1: the action returned)", exitCode, 1))
+        return false;
+    FILE *file = fopen(path, "rb");
+    bool read = file != NULL && fread(outcome, sizeof *outcome, 1, file) == 1;
+    if (file != NULL)
+        fclose(file);
+    if (!read)
+        Fail("no outcome in %s", path);
+    return read;
+}
+
+// The Install action on the elevation road, in a child, since a successful
+// start ends the process that made it.
 static void ElevationInstall(void)
 {
     char folder[MAX_PATH];
@@ -514,24 +602,9 @@ static void ElevationInstall(void)
     MakeFolder(language, folder, "English");
     PlaceProbe("gui", language, "setup.exe");
     Join(log, folder, "calls.log");
-
-    char self[MAX_PATH];
-    GetModuleFileNameA(NULL, self, sizeof self);
-    char commandLine[3 * MAX_PATH + 32];
-    snprintf(commandLine, sizeof commandLine, "\"%s\" --install-child \"%s\" \"%s\"", self, folder, log);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION child = {};
-    if (!RealCreateProcessA(self, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &child)) {
-        Fail("cannot start the child: error %lu", GetLastError());
-        return;
-    }
-    DWORD waited = WaitForSingleObject(child.hProcess, HANG_MS);
-    DWORD exitCode = 12345;
-    GetExitCodeProcess(child.hProcess, &exitCode);
-    RealCloseHandle(child.hProcess);
-    RealCloseHandle(child.hThread);
-    if (!ExpectNumber("child ended", waited, WAIT_OBJECT_0))
+    SetCurrentDirectoryA(folder);
+    DWORD exitCode;
+    if (!RunInstallChild(folder, 0, log, &exitCode))
         return;
     ExpectNumber("child exit code", exitCode, 0);
 
@@ -554,21 +627,6 @@ static void ElevationInstall(void)
     char variable[MAX_PATH + 8];
     snprintf(variable, sizeof variable, "=%c:=%s", language[0], language);
     ExpectLine("probe", report, "drivevar", variable);
-}
-
-static int InstallChild(const char *launcherFolder, const char *log)
-{
-    CallLog = fopen(log, "w");
-    if (CallLog == NULL)
-        return 98;
-    snprintf(LauncherDir, sizeof LauncherDir, "%s", launcherFolder);
-    CurrentLanguage = ENGLISH;
-    SetCurrentDirectoryA(launcherFolder);
-    CreateProcessError = ELEVATION_REQUIRED;
-    ShellError = 0;
-    RunMenuAction(MENU_WINDOW, SLOT_INSTALL);
-    LogCall("returned");
-    return 1;
 }
 
 // A declined consent: the start fails silently, and no other program of
@@ -603,20 +661,29 @@ static void DeclinedConsent(void)
         }
         PlaceProbe("gui", start, program);
         PathWithProgram(folder, program);
-        CreateProcessError = ELEVATION_REQUIRED;
-        ShellError = CANCELLED;
-        ResetSeen();
-        int result = 0;
-        if (row.install)
-            RunMenuAction(MENU_WINDOW, SLOT_INSTALL);
-        else
-            result = SpawnAndWait(SPAWN_WAIT, program, program, "-x", ARGUMENTS_END);
-        Seen seen = Calls;
-        char directory[MAX_PATH] = "";
-        GetCurrentDirectoryA(sizeof directory, directory);
-        RestorePath();
-
         Row = row.label;
+        static ChildOutcome outcome;
+        memset(&outcome, 0, sizeof outcome);
+        int result = 0;
+        bool returned = true;
+        if (row.install) {
+            // A shell that starts the setup after all ends the process.
+            returned = InstallReturnsInChild(folder, CANCELLED, &outcome);
+        } else {
+            CreateProcessError = ELEVATION_REQUIRED;
+            ShellError = CANCELLED;
+            ResetSeen();
+            result = SpawnAndWait(SPAWN_WAIT, program, program, "-x", ARGUMENTS_END);
+            outcome.calls = Calls;
+            GetCurrentDirectoryA(sizeof outcome.directory, outcome.directory);
+        }
+        RestorePath();
+        if (!returned) {
+            Row = "";
+            continue;
+        }
+        const Seen &seen = outcome.calls;
+        const char *directory = outcome.directory;
         if (!row.install)
             ExpectNumber("result", result, -1);
         // One start through CreateProcessA: the folder along "PATH" is never tried.
@@ -756,8 +823,8 @@ static void StartupRecord(void)
 int main(int argc, char **argv)
 {
     ReplaceImports();
-    if (argc == 4 && strcmp(argv[1], "--install-child") == 0)
-        return InstallChild(argv[2], argv[3]);
+    if (argc == 5 && strcmp(argv[1], "--install-child") == 0)
+        return InstallChild(argv[2], argv[3], argv[4]);
     if (argc != 2) {
         printf("usage: services-test PROBE_FOLDER\n");
         return 100;
@@ -797,5 +864,10 @@ int main(int argc, char **argv)
         fflush(stdout);
         failed += passed ? 0 : 1;
     }
+    // run.sh takes this line, and nothing less, for a run that reached its
+    // end: a case that ended the process leaves it out.
+    int count = (int)(sizeof Cases / sizeof Cases[0]);
+    printf("end of the %d-bit run: %d cases, %d passed, %d failed\n", (int)(8 * sizeof(void *)), count, count - failed,
+           failed);
     return failed;
 }
