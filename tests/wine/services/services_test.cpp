@@ -1,11 +1,12 @@
-// The launch services and the menu actions as the Windows builds compile
-// them, run against the real system under Wine, with a few system calls
-// replaced so that the elevation road can be walked: Wine's processes hold
-// a full administrator token, so no real start ever fails with 740. The
-// real shell then starts copies of the probe, which report how they were
-// started. One line per case, then a closing line with the counts, which
-// only a run that reached its end prints; the exit code is the number of
-// failed cases. A case whose code may end the process, as a successful
+// The launch services, the menu actions and the installation record's
+// registry lookup as the Windows builds compile them, run against the real
+// system under Wine, with a few system calls replaced so that the elevation
+// road can be walked and the registry access asked for can be seen: Wine's
+// processes hold a full administrator token, so no real start ever fails
+// with 740. The real shell then starts copies of the probe, which report how
+// they were started. One line per case, then a closing line with the counts,
+// which only a run that reached its end prints; the exit code is the number
+// of failed cases. A case whose code may end the process, as a successful
 // Install does, runs it in a child of this program.
 //
 // services-test.exe PROBE_FOLDER
@@ -21,17 +22,13 @@
 #include "launcher/launcher.h"
 #include "menu/menu.h"
 
-// What start-up and the installation record would have set; the actions
-// read no more than these.
+// What start-up would have set; the actions read no more than these.
 char LauncherDir[MAX_PATH];
 int CurrentLanguage;
 const char *const InstallFolderNames[LANGUAGE_COUNT] = {
     "Brazilian Portuguese", "Dutch", "English", "French", "German",
     "Italian", "Japanese", "LA Spanish", "Spanish", "Swedish",
 };
-char InstallDir[UNINSTALL_PIECE_SIZE];
-UninstallCommandRecord UninstallCommand;
-
 #define ENGLISH 2
 #define MENU_WINDOW ((HWND)(UINT_PTR)0x5150)
 
@@ -42,10 +39,15 @@ UninstallCommandRecord UninstallCommand;
 #define CANCELLED 1223
 #define NOCLOSEPROCESS_AND_NO_UI 0x440
 #ifdef _WIN64
+// KEY_QUERY_VALUE with KEY_WOW64_32KEY (0x0200) alone: the two view flags
+// are documented as exclusive, yet Wine lets one win when both are given.
+#define UNINSTALL_ACCESS 0x0201
 #define STARTUP_RECORD_SIZE 104
 #define HANDLE_ENTRY_BYTES 8
 #define SHELL_RECORD_SIZE 112
 #else
+// KEY_QUERY_VALUE alone: Windows 95, NT 4.0 and 2000 know no view flag.
+#define UNINSTALL_ACCESS 0x0001
 #define STARTUP_RECORD_SIZE 68
 #define HANDLE_ENTRY_BYTES 4
 #define SHELL_RECORD_SIZE 60
@@ -85,6 +87,13 @@ struct ShellCall {
     HANDLE process;
 };
 
+struct RegistryOpen {
+    HKEY root;
+    char subKey[MAX_PATH];
+    DWORD options;
+    REGSAM access;
+};
+
 // What the program's code did through the replaced calls since the last
 // ResetSeen, and what the stand-ins are to do.
 struct Seen {
@@ -97,6 +106,8 @@ struct Seen {
     int repaints;
     HWND repaintWindow;
     char repaintDirectory[MAX_PATH];
+    int registryOpens;
+    RegistryOpen registry[MAX_CALLS];
 };
 
 static Seen Calls;
@@ -111,11 +122,13 @@ typedef BOOL(WINAPI *CreateProcessProc)(LPCSTR, LPSTR, LPSECURITY_ATTRIBUTES, LP
 typedef FARPROC(WINAPI *GetProcAddressProc)(HMODULE, LPCSTR);
 typedef BOOL(WINAPI *CloseHandleProc)(HANDLE);
 typedef BOOL(WINAPI *ShellExecuteExProc)(SHELLEXECUTEINFOA *);
+typedef LONG(WINAPI *RegOpenKeyExProc)(HKEY, LPCSTR, DWORD, REGSAM, PHKEY);
 
 static CreateProcessProc RealCreateProcessA;
 static GetProcAddressProc RealGetProcAddress;
 static CloseHandleProc RealCloseHandle;
 static ShellExecuteExProc RealShellExecuteExA;
+static RegOpenKeyExProc RealRegOpenKeyExA;
 
 static void ResetSeen(void)
 {
@@ -222,6 +235,19 @@ static FARPROC WINAPI StandInGetProcAddress(HMODULE module, LPCSTR name)
     return (FARPROC)(void (*)(void))StandInShellExecuteExA;
 }
 
+static LONG WINAPI StandInRegOpenKeyExA(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, PHKEY key)
+{
+    if (Calls.registryOpens < MAX_CALLS) {
+        RegistryOpen &open = Calls.registry[Calls.registryOpens];
+        open.root = root;
+        CopyText(open.subKey, sizeof open.subKey, subKey);
+        open.options = options;
+        open.access = access;
+    }
+    Calls.registryOpens++;
+    return RealRegOpenKeyExA(root, subKey, options, access, key);
+}
+
 static BOOL WINAPI StandInCloseHandle(HANDLE handle)
 {
     if (Calls.closes < MAX_CLOSES)
@@ -269,6 +295,7 @@ static void ReplaceImports(void)
     RealCreateProcessA = (CreateProcessProc)ReplaceImport("CreateProcessA", (void *)StandInCreateProcessA);
     RealGetProcAddress = (GetProcAddressProc)ReplaceImport("GetProcAddress", (void *)StandInGetProcAddress);
     RealCloseHandle = (CloseHandleProc)ReplaceImport("CloseHandle", (void *)StandInCloseHandle);
+    RealRegOpenKeyExA = (RegOpenKeyExProc)ReplaceImport("RegOpenKeyExA", (void *)StandInRegOpenKeyExA);
 }
 
 // The checker: each case collects what went wrong, the loop prints it. A
@@ -820,6 +847,43 @@ static void StartupRecord(void)
     Expect("the probe wrote to the launcher's standard error", strstr(errorText, "stderr of remove.exe") != NULL);
 }
 
+#define UNINSTALL_PARENT "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
+
+// The entry, written where the shipped 32-bit program finds it on 64-bit
+// Windows, is opened once, for reading alone, in the view of the program's
+// width (see UNINSTALL_ACCESS), and its command is read.
+static void RegistryAccess(void)
+{
+    static const char Command[] = "C:\\WIN\\REMOVE.EXE -aC:\\GAMES\\DEMO\\REMOVE.LOG";
+    HKEY entry;
+    LONG created = RegCreateKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_PARENT "\\Tervalon", 0, NULL, 0,
+                                   KEY_SET_VALUE | KEY_WOW64_32KEY, NULL, &entry, NULL);
+    if (!ExpectNumber("entry written", created, ERROR_SUCCESS))
+        return;
+    RegSetValueExA(entry, "UninstallString", 0, REG_SZ, (const BYTE *)Command, sizeof Command);
+    RegCloseKey(entry);
+    ResetSeen();
+    InstallState state = QueryInstallState();
+    Seen seen = Calls;
+    HKEY parent;
+    if (RealRegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_PARENT, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &parent) ==
+        ERROR_SUCCESS) {
+        RegDeleteKeyA(parent, "Tervalon");
+        RegCloseKey(parent);
+    }
+
+    ExpectNumber("installation state", state, INSTALL_FOUND);
+    ExpectText("uninstall command", UninstallCommand.Text, Command);
+    if (!ExpectNumber("RegOpenKeyExA calls", seen.registryOpens, 1))
+        return;
+    const RegistryOpen &open = seen.registry[0];
+    Expect("key under HKEY_LOCAL_MACHINE", open.root == HKEY_LOCAL_MACHINE);
+    if (_stricmp(open.subKey, UNINSTALL_PARENT "\\Tervalon") != 0)
+        Fail("key \"%s\", expected the product's uninstall entry", open.subKey);
+    ExpectNumber("options", open.options, 0);
+    ExpectBits("access mask", open.access, UNINSTALL_ACCESS);
+}
+
 int main(int argc, char **argv)
 {
     ReplaceImports();
@@ -854,6 +918,7 @@ int main(int argc, char **argv)
         {"740 then a declined consent: a silent failure, no search along PATH", DeclinedConsent},
         {"another start failure takes no shell road", OtherFailureNoShell},
         {"startup record and handle table at this width", StartupRecord},
+        {"the uninstall entry is opened for reading alone, in the 32-bit view", RegistryAccess},
     };
     int failed = 0;
     for (const auto &test : Cases) {
