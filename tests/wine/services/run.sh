@@ -68,10 +68,16 @@ if ! "$wineserver" -p60; then
 fi
 
 # stdin from /dev/null: the console probe reads its standard input.
+# Exit code 0 alone is no pass: a program that ended in the middle of a case
+# ends with 0 too, so its closing line must count every case as passed.
 run() {
-    timeout --kill-after=10 300 "$wine64" "$(windows_path "$2")" "$(windows_path "$3")" </dev/null
-    local code=$?
+    timeout --kill-after=10 300 "$wine64" "$(windows_path "$2")" "$(windows_path "$3")" </dev/null | tee "$work/run$1.txt"
+    local code=${PIPESTATUS[0]}
     [ $code -eq 0 ] || echo "FAIL: the $1-bit test program ended with $code"
+    if ! tr -d '\r' <"$work/run$1.txt" | grep -Eq "^end of the $1-bit run: ([1-9][0-9]*) cases, \1 passed, 0 failed\$"; then
+        echo "FAIL: the $1-bit test program did not reach its end with every case passed"
+        code=1
+    fi
     return $code
 }
 status=0

@@ -1,12 +1,16 @@
-// The launch services and the menu actions as the Windows builds compile
-// them, run against the real system under Wine, with a few system calls
-// replaced so that the elevation road can be walked: Wine's processes hold
-// a full administrator token, so no real start ever fails with 740. The
-// real shell then starts copies of the probe, which report how they were
-// started. One line per case; the exit code is the number of failed cases.
+// The launch services, the menu actions and the installation record's
+// registry lookup as the Windows builds compile them, run against the real
+// system under Wine, with a few system calls replaced so that the elevation
+// road can be walked and the registry access asked for can be seen: Wine's
+// processes hold a full administrator token, so no real start ever fails
+// with 740. The real shell then starts copies of the probe, which report how
+// they were started. One line per case, then a closing line with the counts,
+// which only a run that reached its end prints; the exit code is the number
+// of failed cases. A case whose code may end the process, as a successful
+// Install does, runs it in a child of this program.
 //
 // services-test.exe PROBE_FOLDER
-// services-test.exe --install-child LAUNCHER_FOLDER LOG   (run by the test)
+// services-test.exe --install-child LAUNCHER_FOLDER LOG SHELL_ERROR   (run by the test)
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -18,17 +22,13 @@
 #include "launcher/launcher.h"
 #include "menu/menu.h"
 
-// What start-up and the installation record would have set; the actions
-// read no more than these.
+// What start-up would have set; the actions read no more than these.
 char LauncherDir[MAX_PATH];
 int CurrentLanguage;
 const char *const InstallFolderNames[LANGUAGE_COUNT] = {
     "Brazilian Portuguese", "Dutch", "English", "French", "German",
     "Italian", "Japanese", "LA Spanish", "Spanish", "Swedish",
 };
-char InstallDir[UNINSTALL_PIECE_SIZE];
-UninstallCommandRecord UninstallCommand;
-
 #define ENGLISH 2
 #define MENU_WINDOW ((HWND)(UINT_PTR)0x5150)
 
@@ -39,10 +39,15 @@ UninstallCommandRecord UninstallCommand;
 #define CANCELLED 1223
 #define NOCLOSEPROCESS_AND_NO_UI 0x440
 #ifdef _WIN64
+// KEY_QUERY_VALUE with KEY_WOW64_32KEY (0x0200) alone: the two view flags
+// are documented as exclusive, yet Wine lets one win when both are given.
+#define UNINSTALL_ACCESS 0x0201
 #define STARTUP_RECORD_SIZE 104
 #define HANDLE_ENTRY_BYTES 8
 #define SHELL_RECORD_SIZE 112
 #else
+// KEY_QUERY_VALUE alone: Windows 95, NT 4.0 and 2000 know no view flag.
+#define UNINSTALL_ACCESS 0x0001
 #define STARTUP_RECORD_SIZE 68
 #define HANDLE_ENTRY_BYTES 4
 #define SHELL_RECORD_SIZE 60
@@ -82,6 +87,13 @@ struct ShellCall {
     HANDLE process;
 };
 
+struct RegistryOpen {
+    HKEY root;
+    char subKey[MAX_PATH];
+    DWORD options;
+    REGSAM access;
+};
+
 // What the program's code did through the replaced calls since the last
 // ResetSeen, and what the stand-ins are to do.
 struct Seen {
@@ -94,6 +106,8 @@ struct Seen {
     int repaints;
     HWND repaintWindow;
     char repaintDirectory[MAX_PATH];
+    int registryOpens;
+    RegistryOpen registry[MAX_CALLS];
 };
 
 static Seen Calls;
@@ -108,11 +122,13 @@ typedef BOOL(WINAPI *CreateProcessProc)(LPCSTR, LPSTR, LPSECURITY_ATTRIBUTES, LP
 typedef FARPROC(WINAPI *GetProcAddressProc)(HMODULE, LPCSTR);
 typedef BOOL(WINAPI *CloseHandleProc)(HANDLE);
 typedef BOOL(WINAPI *ShellExecuteExProc)(SHELLEXECUTEINFOA *);
+typedef LONG(WINAPI *RegOpenKeyExProc)(HKEY, LPCSTR, DWORD, REGSAM, PHKEY);
 
 static CreateProcessProc RealCreateProcessA;
 static GetProcAddressProc RealGetProcAddress;
 static CloseHandleProc RealCloseHandle;
 static ShellExecuteExProc RealShellExecuteExA;
+static RegOpenKeyExProc RealRegOpenKeyExA;
 
 static void ResetSeen(void)
 {
@@ -219,6 +235,19 @@ static FARPROC WINAPI StandInGetProcAddress(HMODULE module, LPCSTR name)
     return (FARPROC)(void (*)(void))StandInShellExecuteExA;
 }
 
+static LONG WINAPI StandInRegOpenKeyExA(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, PHKEY key)
+{
+    if (Calls.registryOpens < MAX_CALLS) {
+        RegistryOpen &open = Calls.registry[Calls.registryOpens];
+        open.root = root;
+        CopyText(open.subKey, sizeof open.subKey, subKey);
+        open.options = options;
+        open.access = access;
+    }
+    Calls.registryOpens++;
+    return RealRegOpenKeyExA(root, subKey, options, access, key);
+}
+
 static BOOL WINAPI StandInCloseHandle(HANDLE handle)
 {
     if (Calls.closes < MAX_CLOSES)
@@ -266,6 +295,7 @@ static void ReplaceImports(void)
     RealCreateProcessA = (CreateProcessProc)ReplaceImport("CreateProcessA", (void *)StandInCreateProcessA);
     RealGetProcAddress = (GetProcAddressProc)ReplaceImport("GetProcAddress", (void *)StandInGetProcAddress);
     RealCloseHandle = (CloseHandleProc)ReplaceImport("CloseHandle", (void *)StandInCloseHandle);
+    RealRegOpenKeyExA = (RegOpenKeyExProc)ReplaceImport("RegOpenKeyExA", (void *)StandInRegOpenKeyExA);
 }
 
 // The checker: each case collects what went wrong, the loop prints it. A
@@ -503,8 +533,93 @@ static void ElevationSpawnAndWait(void)
         Fail("probe cmdline: \"%s\", expected to end with the parameters as given", commandLine);
 }
 
-// The Install action on the elevation road, in a child of this program,
-// since a successful start ends the process that made it.
+// What an Install child saw once the action returned: the calls through the
+// stand-ins and its current directory then. A child that ends inside the
+// action writes none.
+struct ChildOutcome {
+    Seen calls;
+    char directory[MAX_PATH];
+};
+
+// Runs the Install action in a child of this program, in this program's
+// current directory, with the launcher in launcherFolder and the shell
+// failing with shellError (0: the real shell). The child writes each call to
+// log as it makes it, and its outcome to log.outcome once the action
+// returns; then it ends with 1. False when the child did not run to its end.
+static bool RunInstallChild(const char *launcherFolder, DWORD shellError, const char *log, DWORD *exitCode)
+{
+    char self[MAX_PATH];
+    GetModuleFileNameA(NULL, self, sizeof self);
+    char commandLine[3 * MAX_PATH + 48];
+    snprintf(commandLine, sizeof commandLine, "\"%s\" --install-child \"%s\" \"%s\" %lu", self, launcherFolder, log,
+             (unsigned long)shellError);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child = {};
+    if (!RealCreateProcessA(self, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &child)) {
+        Fail("cannot start the child: error %lu", GetLastError());
+        return false;
+    }
+    DWORD waited = WaitForSingleObject(child.hProcess, HANG_MS);
+    *exitCode = 12345;
+    GetExitCodeProcess(child.hProcess, exitCode);
+    RealCloseHandle(child.hProcess);
+    RealCloseHandle(child.hThread);
+    return ExpectNumber("child ended", waited, WAIT_OBJECT_0);
+}
+
+static void OutcomePath(char *path, const char *log)
+{
+    snprintf(path, MAX_PATH, "%s.outcome", log);
+}
+
+static int InstallChild(const char *launcherFolder, const char *log, const char *shellError)
+{
+    CallLog = fopen(log, "w");
+    if (CallLog == NULL)
+        return 98;
+    snprintf(LauncherDir, sizeof LauncherDir, "%s", launcherFolder);
+    CurrentLanguage = ENGLISH;
+    CreateProcessError = ELEVATION_REQUIRED;
+    ShellError = strtoul(shellError, NULL, 10);
+    ResetSeen();
+    RunMenuAction(MENU_WINDOW, SLOT_INSTALL);
+    LogCall("returned");
+    static ChildOutcome outcome;
+    outcome.calls = Calls;
+    GetCurrentDirectoryA(sizeof outcome.directory, outcome.directory);
+    char path[MAX_PATH];
+    OutcomePath(path, log);
+    FILE *file = fopen(path, "wb");
+    bool written = file != NULL && fwrite(&outcome, sizeof outcome, 1, file) == 1;
+    if (file != NULL)
+        fclose(file);
+    return written ? 1 : 97;
+}
+
+// Install in a child, expected to return: what the child saw. False, with
+// the failure said, when the child ended otherwise.
+static bool InstallReturnsInChild(const char *launcherFolder, DWORD shellError, ChildOutcome *outcome)
+{
+    char log[MAX_PATH];
+    char path[MAX_PATH];
+    Join(log, launcherFolder, "calls.log");
+    OutcomePath(path, log);
+    DWORD exitCode;
+    if (!RunInstallChild(launcherFolder, shellError, log, &exitCode) ||
+        !ExpectNumber("child exit code (1: the action returned)", exitCode, 1))
+        return false;
+    FILE *file = fopen(path, "rb");
+    bool read = file != NULL && fread(outcome, sizeof *outcome, 1, file) == 1;
+    if (file != NULL)
+        fclose(file);
+    if (!read)
+        Fail("no outcome in %s", path);
+    return read;
+}
+
+// The Install action on the elevation road, in a child, since a successful
+// start ends the process that made it.
 static void ElevationInstall(void)
 {
     char folder[MAX_PATH];
@@ -514,24 +629,9 @@ static void ElevationInstall(void)
     MakeFolder(language, folder, "English");
     PlaceProbe("gui", language, "setup.exe");
     Join(log, folder, "calls.log");
-
-    char self[MAX_PATH];
-    GetModuleFileNameA(NULL, self, sizeof self);
-    char commandLine[3 * MAX_PATH + 32];
-    snprintf(commandLine, sizeof commandLine, "\"%s\" --install-child \"%s\" \"%s\"", self, folder, log);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION child = {};
-    if (!RealCreateProcessA(self, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &child)) {
-        Fail("cannot start the child: error %lu", GetLastError());
-        return;
-    }
-    DWORD waited = WaitForSingleObject(child.hProcess, HANG_MS);
-    DWORD exitCode = 12345;
-    GetExitCodeProcess(child.hProcess, &exitCode);
-    RealCloseHandle(child.hProcess);
-    RealCloseHandle(child.hThread);
-    if (!ExpectNumber("child ended", waited, WAIT_OBJECT_0))
+    SetCurrentDirectoryA(folder);
+    DWORD exitCode;
+    if (!RunInstallChild(folder, 0, log, &exitCode))
         return;
     ExpectNumber("child exit code", exitCode, 0);
 
@@ -554,21 +654,6 @@ static void ElevationInstall(void)
     char variable[MAX_PATH + 8];
     snprintf(variable, sizeof variable, "=%c:=%s", language[0], language);
     ExpectLine("probe", report, "drivevar", variable);
-}
-
-static int InstallChild(const char *launcherFolder, const char *log)
-{
-    CallLog = fopen(log, "w");
-    if (CallLog == NULL)
-        return 98;
-    snprintf(LauncherDir, sizeof LauncherDir, "%s", launcherFolder);
-    CurrentLanguage = ENGLISH;
-    SetCurrentDirectoryA(launcherFolder);
-    CreateProcessError = ELEVATION_REQUIRED;
-    ShellError = 0;
-    RunMenuAction(MENU_WINDOW, SLOT_INSTALL);
-    LogCall("returned");
-    return 1;
 }
 
 // A declined consent: the start fails silently, and no other program of
@@ -603,20 +688,29 @@ static void DeclinedConsent(void)
         }
         PlaceProbe("gui", start, program);
         PathWithProgram(folder, program);
-        CreateProcessError = ELEVATION_REQUIRED;
-        ShellError = CANCELLED;
-        ResetSeen();
-        int result = 0;
-        if (row.install)
-            RunMenuAction(MENU_WINDOW, SLOT_INSTALL);
-        else
-            result = SpawnAndWait(SPAWN_WAIT, program, program, "-x", ARGUMENTS_END);
-        Seen seen = Calls;
-        char directory[MAX_PATH] = "";
-        GetCurrentDirectoryA(sizeof directory, directory);
-        RestorePath();
-
         Row = row.label;
+        static ChildOutcome outcome;
+        memset(&outcome, 0, sizeof outcome);
+        int result = 0;
+        bool returned = true;
+        if (row.install) {
+            // A shell that starts the setup after all ends the process.
+            returned = InstallReturnsInChild(folder, CANCELLED, &outcome);
+        } else {
+            CreateProcessError = ELEVATION_REQUIRED;
+            ShellError = CANCELLED;
+            ResetSeen();
+            result = SpawnAndWait(SPAWN_WAIT, program, program, "-x", ARGUMENTS_END);
+            outcome.calls = Calls;
+            GetCurrentDirectoryA(sizeof outcome.directory, outcome.directory);
+        }
+        RestorePath();
+        if (!returned) {
+            Row = "";
+            continue;
+        }
+        const Seen &seen = outcome.calls;
+        const char *directory = outcome.directory;
         if (!row.install)
             ExpectNumber("result", result, -1);
         // One start through CreateProcessA: the folder along "PATH" is never tried.
@@ -753,11 +847,48 @@ static void StartupRecord(void)
     Expect("the probe wrote to the launcher's standard error", strstr(errorText, "stderr of remove.exe") != NULL);
 }
 
+#define UNINSTALL_PARENT "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
+
+// The entry, written where the shipped 32-bit program finds it on 64-bit
+// Windows, is opened once, for reading alone, in the view of the program's
+// width (see UNINSTALL_ACCESS), and its command is read.
+static void RegistryAccess(void)
+{
+    static const char Command[] = "C:\\WIN\\REMOVE.EXE -aC:\\GAMES\\DEMO\\REMOVE.LOG";
+    HKEY entry;
+    LONG created = RegCreateKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_PARENT "\\Tervalon", 0, NULL, 0,
+                                   KEY_SET_VALUE | KEY_WOW64_32KEY, NULL, &entry, NULL);
+    if (!ExpectNumber("entry written", created, ERROR_SUCCESS))
+        return;
+    RegSetValueExA(entry, "UninstallString", 0, REG_SZ, (const BYTE *)Command, sizeof Command);
+    RegCloseKey(entry);
+    ResetSeen();
+    InstallState state = QueryInstallState();
+    Seen seen = Calls;
+    HKEY parent;
+    if (RealRegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_PARENT, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &parent) ==
+        ERROR_SUCCESS) {
+        RegDeleteKeyA(parent, "Tervalon");
+        RegCloseKey(parent);
+    }
+
+    ExpectNumber("installation state", state, INSTALL_FOUND);
+    ExpectText("uninstall command", UninstallCommand.Text, Command);
+    if (!ExpectNumber("RegOpenKeyExA calls", seen.registryOpens, 1))
+        return;
+    const RegistryOpen &open = seen.registry[0];
+    Expect("key under HKEY_LOCAL_MACHINE", open.root == HKEY_LOCAL_MACHINE);
+    if (_stricmp(open.subKey, UNINSTALL_PARENT "\\Tervalon") != 0)
+        Fail("key \"%s\", expected the product's uninstall entry", open.subKey);
+    ExpectNumber("options", open.options, 0);
+    ExpectBits("access mask", open.access, UNINSTALL_ACCESS);
+}
+
 int main(int argc, char **argv)
 {
     ReplaceImports();
-    if (argc == 4 && strcmp(argv[1], "--install-child") == 0)
-        return InstallChild(argv[2], argv[3]);
+    if (argc == 5 && strcmp(argv[1], "--install-child") == 0)
+        return InstallChild(argv[2], argv[3], argv[4]);
     if (argc != 2) {
         printf("usage: services-test PROBE_FOLDER\n");
         return 100;
@@ -787,6 +918,7 @@ int main(int argc, char **argv)
         {"740 then a declined consent: a silent failure, no search along PATH", DeclinedConsent},
         {"another start failure takes no shell road", OtherFailureNoShell},
         {"startup record and handle table at this width", StartupRecord},
+        {"the uninstall entry is opened for reading alone, in the 32-bit view", RegistryAccess},
     };
     int failed = 0;
     for (const auto &test : Cases) {
@@ -797,5 +929,10 @@ int main(int argc, char **argv)
         fflush(stdout);
         failed += passed ? 0 : 1;
     }
+    // run.sh takes this line, and nothing less, for a run that reached its
+    // end: a case that ended the process leaves it out.
+    int count = (int)(sizeof Cases / sizeof Cases[0]);
+    printf("end of the %d-bit run: %d cases, %d passed, %d failed\n", (int)(8 * sizeof(void *)), count, count - failed,
+           failed);
     return failed;
 }
