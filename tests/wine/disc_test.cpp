@@ -198,16 +198,16 @@ protected:
     }
 
     // Starts the menu from D:\ as the shell does and waits for its picture.
-    void StartMenu(bool installed, const std::string &when)
+    void StartFromTheDisc(bool installed, const std::string &when)
     {
         Launch launch;
         launch.program = "D:\\autorun.exe";
         launch.unixDir = mount_;
-        ASSERT_TRUE(menu_.Start(launch));
-        groups_.push_back(menu_.Pid());
-        ASSERT_TRUE(menu_.WaitForWindow()) << "no window " << when << "; the program said: " << menu_.Output();
-        outer_ = menu_.Outer();
-        Expect(installed, NONE, when);
+        StartMenu(menu_, launch, installed, when);
+        // What it starts stays in its group, ended at the end even when the
+        // menu itself has ended or shows no window.
+        if (menu_.Pid() > 0)
+            groups_.push_back(menu_.Pid());
     }
 
     // A message box that a program the last menu started shows, found by its
@@ -287,7 +287,7 @@ TEST_F(FromTheDisc, InstallPlayAndUninstallTheSampleProduct)
 
     // Install: the setup of the user's language (English in the harness's
     // C locale), from the disc.
-    ASSERT_NO_FATAL_FAILURE(StartMenu(false, "first start from the disc"));
+    ASSERT_NO_FATAL_FAILURE(StartFromTheDisc(false, "first start from the disc"));
     ASSERT_NO_FATAL_FAILURE(Press(INSTALL));
     ASSERT_NO_FATAL_FAILURE(ExpectEnds(menu_, "Install"));
     FoundWindow setup = WaitForBox(SAMPLE_TITLE, "the setup's closing message");
@@ -300,7 +300,7 @@ TEST_F(FromTheDisc, InstallPlayAndUninstallTheSampleProduct)
     ASSERT_TRUE(Registered()) << "the setup wrote no uninstall entry";
 
     // Play: the installed product, in its folder.
-    ASSERT_NO_FATAL_FAILURE(StartMenu(true, "start after the setup"));
+    ASSERT_NO_FATAL_FAILURE(StartFromTheDisc(true, "start after the setup"));
     ASSERT_NO_FATAL_FAILURE(Press(PLAY));
     ASSERT_NO_FATAL_FAILURE(ExpectEnds(menu_, "Play"));
     FoundWindow product = WaitForBox(PRODUCT_TITLE, "the product");
@@ -310,7 +310,7 @@ TEST_F(FromTheDisc, InstallPlayAndUninstallTheSampleProduct)
     ASSERT_TRUE(WaitUntil([&] { return Ended(product.pid); }, HANG_LIMIT, 0.02)) << "the product does not end";
 
     // Uninstall: the menu waits for the uninstaller, then shows the product gone.
-    ASSERT_NO_FATAL_FAILURE(StartMenu(true, "start after Play"));
+    ASSERT_NO_FATAL_FAILURE(StartFromTheDisc(true, "start after Play"));
     ASSERT_NO_FATAL_FAILURE(Press(UNINSTALL));
     FoundWindow question = WaitForBox(SAMPLE_TITLE, "the uninstaller's question");
     ASSERT_GT(question.pid, 0);

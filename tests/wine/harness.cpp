@@ -105,10 +105,21 @@ std::string NewLogPath(const std::string &what)
     return S.logDir + "/" + std::to_string(++S.logCount) + "-" + name.substr(0, 40) + ".log";
 }
 
-// Starts a process with its output in a log file and stdin from /dev/null.
-// It dies with the test program, so a crashed run leaves nothing behind.
+// Where a started process reads and writes: its standard input, output and
+// error, one Unix file each (output and error may be the same file).
+struct Streams {
+    std::string in, out, err;
+};
+
+Streams LogStreams(const std::string &logPath)
+{
+    return {"/dev/null", logPath, logPath};
+}
+
+// Starts a process on the streams; it dies with the test program, so a
+// crashed run leaves nothing behind.
 pid_t Spawn(const std::vector<std::string> &argv, const Environment &env, const std::string &dir,
-            const std::string &logPath, int keepFd = -1)
+            const Streams &streams, int keepFd = -1)
 {
     std::vector<std::string> envStrings;
     for (const auto &[name, value] : env)
@@ -133,9 +144,11 @@ pid_t Spawn(const std::vector<std::string> &argv, const Environment &env, const 
         _exit(127);
     // A group of its own, which the processes Wine starts for it keep.
     setpgid(0, 0);
-    int input = open("/dev/null", O_RDONLY);
-    int output = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (input < 0 || output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0)
+    int input = open(streams.in.c_str(), O_RDONLY);
+    const int writing = O_WRONLY | O_CREAT | O_TRUNC | O_APPEND;
+    int output = open(streams.out.c_str(), writing, 0644);
+    int error = streams.err == streams.out ? output : open(streams.err.c_str(), writing, 0644);
+    if (input < 0 || output < 0 || error < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(error, 2) < 0)
         _exit(127);
     for (int fd = 3; fd < 1024; fd++) {
         if (fd != keepFd)
@@ -180,7 +193,7 @@ int RunTool(const std::vector<std::string> &argv, const Environment &env, double
             std::string *log = nullptr)
 {
     std::string logPath = NewLogPath(fs::path(argv[0]).filename().string() + "-" + (argv.size() > 1 ? argv[1] : ""));
-    pid_t pid = Spawn(argv, env, S.runDir, logPath);
+    pid_t pid = Spawn(argv, env, S.runDir, LogStreams(logPath));
     if (pid < 0)
         return -1;
     int code = WaitChild(pid, timeoutSeconds);
@@ -203,7 +216,7 @@ bool StartXvfb(std::string *problem)
     }
     std::vector<std::string> argv = {S.xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
                                      "-nolisten", "tcp", "-noreset"};
-    S.xvfbPid = Spawn(argv, WineEnvironment(), S.runDir, S.runDir + "/xvfb.log", fds[1]);
+    S.xvfbPid = Spawn(argv, WineEnvironment(), S.runDir, LogStreams(S.runDir + "/xvfb.log"), fds[1]);
     close(fds[1]);
     std::string number;
     double end = Now() + 15;
@@ -757,6 +770,19 @@ static Environment LaunchEnvironment(const Launch &launch)
     return env;
 }
 
+// Starts wine64 with the launch, its streams defaulting to the log file.
+static pid_t SpawnWine(const Launch &launch, const std::string &logPath)
+{
+    Streams streams = LogStreams(logPath);
+    for (auto [path, given] : {std::pair{&streams.in, &launch.stdinPath}, std::pair{&streams.out, &launch.stdoutPath},
+                               std::pair{&streams.err, &launch.stderrPath}}) {
+        if (!given->empty())
+            *path = *given;
+    }
+    return Spawn(WineCommand(launch), LaunchEnvironment(launch), launch.unixDir.empty() ? S.runDir : launch.unixDir,
+                 streams);
+}
+
 Program::~Program()
 {
     Kill();
@@ -767,8 +793,7 @@ bool Program::Start(const Launch &launch)
     Kill();
     MovePointer(0, 0);
     log_ = NewLogPath(launch.program);
-    pid_ = Spawn(WineCommand(launch), LaunchEnvironment(launch), launch.unixDir.empty() ? S.runDir : launch.unixDir,
-                 log_);
+    pid_ = SpawnWine(launch, log_);
     reaped_ = false;
     window_ = 0;
     windowPid_ = -1;
@@ -832,7 +857,7 @@ pid_t StartCommand(const std::vector<std::string> &argv, std::string *logPath)
     std::string log = NewLogPath(fs::path(argv.at(0)).filename().string());
     if (logPath)
         *logPath = log;
-    return Spawn(argv, WineEnvironment(), S.runDir, log);
+    return Spawn(argv, WineEnvironment(), S.runDir, LogStreams(log));
 }
 
 int WaitCommand(pid_t pid, double timeoutSeconds)
@@ -842,9 +867,7 @@ int WaitCommand(pid_t pid, double timeoutSeconds)
 
 int RunWine(const Launch &launch, double timeoutSeconds)
 {
-    std::string logPath = NewLogPath(launch.program);
-    pid_t pid = Spawn(WineCommand(launch), LaunchEnvironment(launch),
-                      launch.unixDir.empty() ? S.runDir : launch.unixDir, logPath);
+    pid_t pid = SpawnWine(launch, NewLogPath(launch.program));
     return pid < 0 ? -1 : WaitChild(pid, timeoutSeconds);
 }
 
