@@ -3,7 +3,8 @@
 # runs it: it must bring the window up and save a screenshot that shows it.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
-if ! command -v Xvfb >/dev/null || [ ! -x /usr/lib/wine/wine64 ]; then
+. "$root/tools/wine-env.sh"
+if ! command -v Xvfb >/dev/null || [ ! -x "$AUTORUN_WINE64" ]; then
     echo "RUN-MENU CHECK SKIPPED: wine64 or Xvfb is missing"
     exit 0
 fi
@@ -12,16 +13,24 @@ if ! problem=$("$root/tools/check-32bit"); then
     echo "RUN-MENU CHECK SKIPPED: $problem"
     exit 0
 fi
-if [ ! -x /usr/lib/wine/wine ]; then
-    echo "RUN-MENU CHECK SKIPPED: wine32 is not installed (/usr/lib/wine/wine)"
+if [ ! -x "$AUTORUN_WINE32" ]; then
+    echo "RUN-MENU CHECK SKIPPED: wine32 is not installed ($AUTORUN_WINE32)"
     exit 0
 fi
-rm -f "$root/build/menu.png"
-env -u DISPLAY "$root/tools/run-menu" || { echo "FAIL: tools/run-menu failed"; exit 1; }
-# The window's Exit button is dark red wherever the installation state.
-colours=$(convert "$root/build/menu.png" -crop 128x96+684+491 +repage -unique-colors txt:- | grep -c '#7B2121')
-if [ "$colours" -ne 1 ]; then
-    echo "FAIL: build/menu.png does not show the menu's Exit button"
+
+fail() {
+    echo "FAIL: $*"
     exit 1
-fi
+}
+
+# The window's Exit button is dark red wherever the installation state.
+expect_screenshot() {
+    local colours
+    colours=$(convert "$root/build/menu.png" -crop 128x96+684+491 +repage -unique-colors txt:- | grep -c '#7B2121')
+    [ "$colours" -eq 1 ] || fail "build/menu.png does not show the menu's Exit button after $1"
+}
+
+rm -f "$root/build/menu.png"
+env -u DISPLAY "$root/tools/run-menu" || fail "tools/run-menu failed"
+expect_screenshot "tools/run-menu"
 echo "ok: tools/run-menu showed the menu and saved build/menu.png"
