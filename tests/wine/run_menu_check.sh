@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# The README's command for showing the menu, as a newcomer without a display
-# runs it: it must bring the window up and save a screenshot that shows it.
+# The README's commands for showing the menu, as a newcomer without a display
+# runs them: tools/run-menu on the sample disc, and with --image on a disc
+# image mounted as D:. Each must bring the window up and save a screenshot
+# that shows it; the image must be the CD-ROM drive D: the menu starts from,
+# read-only, and unmounted afterwards.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/tools/wine-env.sh"
@@ -33,4 +36,56 @@ expect_screenshot() {
 rm -f "$root/build/menu.png"
 env -u DISPLAY "$root/tools/run-menu" || fail "tools/run-menu failed"
 expect_screenshot "tools/run-menu"
-echo "ok: tools/run-menu showed the menu and saved build/menu.png"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/run-menu-check.XXXXXX") || exit 1
+folder=""
+cleanup() {
+    # A mount that the command under test left behind.
+    if [ -n "$folder" ] && grep -qF " $folder " /proc/mounts; then
+        fusermount -u -z "$folder"
+        rmdir "$folder"
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A disc image of its own, told apart by what its English setup.exe holds,
+# named by a path relative to another folder. The loader is wrapped to note
+# what the menu's start found: its folder, drive D: and the mounts there.
+mkdir -p "$work/content" "$work/elsewhere"
+for language in "Brazilian Portuguese" Dutch English French German Italian Japanese "LA Spanish" Spanish Swedish; do
+    mkdir -p "$work/content/$language"
+    echo "setup of $language" >"$work/content/$language/setup.exe"
+done
+"$root/tools/make-disc" --no-build --content "$work/content" --out "$work/image" >"$work/make-disc.log" 2>&1 ||
+    fail "tools/make-disc could not make the test image: $(cat "$work/make-disc.log")"
+cat >"$work/loader" <<EOF
+#!/bin/sh
+if [ "\$1" = 'D:\\autorun.exe' ]; then
+    { echo "folder=\$(pwd)"; echo "d=\$(readlink "\$WINEPREFIX/dosdevices/d:")"
+      echo "setup=\$(cat English/setup.exe)"; grep " \$(pwd) " /proc/mounts; } >"$work/start.log"
+fi
+exec "$AUTORUN_WINE64" "\$@"
+EOF
+chmod +x "$work/loader"
+rm -f "$root/build/menu.png"
+(cd "$work/elsewhere" && env -u DISPLAY AUTORUN_WINE64="$work/loader" "$root/tools/run-menu" --image ../image/TERVALON.iso) ||
+    fail "tools/run-menu --image FILE failed"
+expect_screenshot "tools/run-menu --image FILE"
+[ -s "$work/start.log" ] || fail "tools/run-menu --image did not start D:\\autorun.exe"
+start=$(cat "$work/start.log")
+folder=$(sed -n 's/^folder=//p' "$work/start.log")
+case "$folder" in "$root"/build/*) ;; *) fail "the menu started in $folder, not a mount point under build/: $start" ;; esac
+[ "$(sed -n 's/^d=//p' "$work/start.log")" = "$folder" ] || fail "D: is not the folder the menu started in: $start"
+grep -qxF 'setup=setup of English' "$work/start.log" || fail "the image given is not on D:: $start"
+grep -q "^[^ ]* $folder fuse[^ ]* ro[, ]" "$work/start.log" || fail "the image is not mounted read-only through FUSE: $start"
+grep -qF '"d:"="cdrom"' "$root/build/menu-prefix/system.reg" || fail "D: is not a CD-ROM drive of the menu's prefix"
+! grep -qF " $folder " /proc/mounts || fail "the image is still mounted at $folder"
+[ ! -e "$folder" ] || fail "the mount point $folder is left behind"
+
+# The default image, made when missing.
+rm -f "$root/build/menu.png"
+env -u DISPLAY "$root/tools/run-menu" --image || fail "tools/run-menu --image failed"
+expect_screenshot "tools/run-menu --image"
+[ -f "$root/build/disc/TERVALON.iso" ] || fail "tools/run-menu --image made no build/disc/TERVALON.iso"
+echo "ok: tools/run-menu showed the menu from the sample disc and from disc images, and saved build/menu.png"
