@@ -6,13 +6,13 @@
 set -u
 source_dir=$1
 exe=$2
-wine=/usr/lib/wine/wine64
+. "$source_dir/tools/wine-env.sh"
 
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
     echo "SKIPPED: Xvfb or xdotool is missing"
     exit 0
 fi
-if [ ! -x "$wine" ] || [ ! -x /usr/lib/wine/wine ]; then
+if [ ! -x "$AUTORUN_WINE64" ] || [ ! -x "$AUTORUN_WINE32" ]; then
     echo "SKIPPED: 32-bit Wine is missing (wine64 and wine32)"
     exit 0
 fi
@@ -30,7 +30,7 @@ export WINEPREFIX="$work/prefix" WINEDEBUG=-all TMPDIR="$work/tmp"
 mkdir -p "$TMPDIR" "$work/disc"
 xvfb_pid=""
 cleanup() {
-    /usr/lib/wine/wineserver -k 2>/dev/null
+    "$AUTORUN_WINESERVER" -k 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
@@ -45,37 +45,15 @@ if ! AUTORUN_SIGN_PKCS12="$work/Tervalon test publisher.p12" AUTORUN_SIGN_PASSWO
 fi
 
 echo "Making a Wine prefix"
-(unset DISPLAY; "$wine" wineboot -i >/dev/null 2>&1; /usr/lib/wine/wineserver -w)
-# Wine's bitmap fonts give the dialog its Windows size; unmanaged windows
-# are exactly the program's window, frame included.
-cp /usr/share/wine/fonts/*.fon "$WINEPREFIX/drive_c/windows/Fonts/"
-"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-/usr/lib/wine/wineserver -w
+"$source_dir/tools/wine-prefix" "$WINEPREFIX" || { echo "FAIL: the Wine prefix could not be made"; exit 1; }
 
-# Xvfb picks a free display itself and writes its number once it listens.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 300); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
+if ! wine_start_xvfb; then
     echo "FAIL: Xvfb did not start"
     exit 1
 fi
-export DISPLAY=":$(head -n 1 "$work/display")"
 
-(cd "$work/disc" && exec "$wine" autorun.exe) >/dev/null 2>&1 &
-window=""
-for _ in $(seq 600); do
-    window=$(xdotool search --onlyvisible --class autorun.exe 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-if [ -z "$window" ]; then
+(cd "$work/disc" && exec "$AUTORUN_WINE64" autorun.exe) >/dev/null 2>&1 &
+if ! window=$(wine_wait_for_menu 60); then
     echo "FAIL: the signed program showed no window within a minute"
     exit 1
 fi

@@ -3,7 +3,9 @@
 // read-only through FUSE as the CD-ROM drive D:. The menu is started from it
 // as the shell does for autorun.inf's open= line, and a person installs,
 // plays and uninstalls the sample product with the pointer, answering the
-// sample programs' message boxes with the keyboard.
+// sample programs' message boxes with the keyboard. The flow runs under
+// Wine's own Windows version and again with Wine reporting Windows 98 and
+// Windows NT 4.0: nothing in it may depend on a newer Windows.
 #include "menu_screen.h"
 
 #include <fcntl.h>
@@ -126,9 +128,68 @@ bool Ended(pid_t pid)
     return name == std::string::npos || stat.compare(name, 3, ") Z") == 0;
 }
 
-class FromTheDisc : public ::testing::Test, protected MenuOnScreen {
+// A Windows version as the prefix's setting names it (tools/wine-prefix
+// --version), and what a 32-bit program's "ver" then prints. Only the
+// shipped 32-bit program runs the flow: no 64-bit Windows 98 or NT 4.0
+// existed, so its 64-bit twin has nothing to show under them.
+struct WindowsVersion {
+    const char *name;      // the test name's suffix
+    const char *setting;   // "default": Wine's own, which names no version
+    const char *reported;  // the start of "ver"'s answer; "" for Wine's own
+};
+
+const WindowsVersion VERSIONS[] = {
+    {"WineDefault", "default", ""},
+    {"Windows98", "win98", "Microsoft Windows 4.10."},
+    {"WindowsNT40", "nt40", "Microsoft Windows 4.0.1381"},
+};
+
+// The image, from the program under test and the sample programs built
+// beside it, as they are: made once for every version, "" when that failed
+// (then *problem says why).
+const std::string &DiscImage(std::string *problem)
+{
+    static std::string image, failure;
+    static bool made = false;
+    if (!made) {
+        made = true;
+        const std::string build = MakeFolder("disc-build");
+        bool copied = CopyFile(MenuExe(), build + "/autorun.exe");
+        for (const char *sample : SAMPLES)
+            copied = copied && CopyFile(SampleDir() + "/" + sample, build + "/tools/sample-disc/" + sample);
+        const std::string out = MakeFolder("disc-image");
+        std::string log;
+        if (!copied)
+            failure = "cannot copy the programs into " + build;
+        else if (RunCommand({AUTORUN_SOURCE_DIR "/tools/make-disc", "--no-build", "--build", build, "--out", out}, 300,
+                            &log) != 0)
+            failure = "tools/make-disc failed: " + log;
+        else
+            image = out + "/TERVALON.iso";
+    }
+    *problem = failure;
+    return image;
+}
+
+// What a 32-bit program's "ver" prints in the prefix now.
+std::string ReportedVersion()
+{
+    Launch launch;
+    launch.program = "C:\\windows\\syswow64\\cmd.exe";
+    launch.args = {"/c", "ver"};
+    Program cmd;
+    if (!cmd.Start(launch) || cmd.WaitExit(60) != 0)
+        return "(cmd failed: " + cmd.Output() + ")";
+    std::string output = cmd.Output();
+    output.erase(std::remove_if(output.begin(), output.end(), [](char c) { return c == '\r' || c == '\n'; }),
+                 output.end());
+    return output;
+}
+
+class FromTheDisc : public ::testing::TestWithParam<WindowsVersion>, protected MenuOnScreen {
 private:
     ::testing::ScopedTrace program_{__FILE__, __LINE__, "program under test: " + MenuPrograms()[0].exe};
+    ::testing::ScopedTrace version_{__FILE__, __LINE__, std::string("Windows version: ") + GetParam().setting};
 
 protected:
     void SetUp() override
@@ -141,6 +202,13 @@ protected:
         for (const char *sample : SAMPLES) {
             std::string path = SampleDir() + "/" + sample;
             ASSERT_TRUE(fs::exists(path)) << path << " is missing: build it with `cmake --build --preset win32`";
+        }
+        if (GetParam().reported[0]) {
+            versionSet_ = true;
+            ASSERT_NO_FATAL_FAILURE(SetVersion(GetParam().setting));
+            ASSERT_EQ(0, ReportedVersion().rfind(GetParam().reported, 0))
+                << "Wine does not report " << GetParam().reported << " with the version " << GetParam().setting
+                << "; it reports " << ReportedVersion();
         }
         installDir_ = PrefixDir() + "/" + INSTALL_DIR;
         cleanUp_ = true;
@@ -169,6 +237,18 @@ protected:
             std::error_code error;
             fs::remove_all(installDir_, error);
         }
+        // The cases after this one run under Wine's own version again.
+        if (versionSet_) {
+            SetVersion("default");
+            EXPECT_NE(0, ReportedVersion().rfind(GetParam().reported, 0)) << "the version stays " << GetParam().setting;
+        }
+    }
+
+    static void SetVersion(const std::string &setting)
+    {
+        std::string log;
+        ASSERT_EQ(0, RunCommand({AUTORUN_SOURCE_DIR "/tools/wine-prefix", PrefixDir(), "--version", setting}, 60, &log))
+            << "tools/wine-prefix --version " << setting << ": " << log;
     }
 
     // The image's folder tree through FUSE, read-only.
@@ -198,16 +278,16 @@ protected:
     }
 
     // Starts the menu from D:\ as the shell does and waits for its picture.
-    void StartMenu(bool installed, const std::string &when)
+    void StartFromTheDisc(bool installed, const std::string &when)
     {
         Launch launch;
         launch.program = "D:\\autorun.exe";
         launch.unixDir = mount_;
-        ASSERT_TRUE(menu_.Start(launch));
-        groups_.push_back(menu_.Pid());
-        ASSERT_TRUE(menu_.WaitForWindow()) << "no window " << when << "; the program said: " << menu_.Output();
-        outer_ = menu_.Outer();
-        Expect(installed, NONE, when);
+        StartMenu(menu_, launch, installed, when);
+        // What it starts stays in its group, ended at the end even when the
+        // menu itself has ended or shows no window.
+        if (menu_.Pid() > 0)
+            groups_.push_back(menu_.Pid());
     }
 
     // A message box that a program the last menu started shows, found by its
@@ -256,25 +336,17 @@ protected:
 
     std::string installDir_, mount_;
     pid_t fuseiso_ = -1;
-    bool mounted_ = false, cleanUp_ = false;
+    bool mounted_ = false, cleanUp_ = false, versionSet_ = false;
     std::vector<pid_t> groups_;
     Program menu_;
 };
 
-TEST_F(FromTheDisc, InstallPlayAndUninstallTheSampleProduct)
+TEST_P(FromTheDisc, InstallPlayAndUninstallTheSampleProduct)
 {
-    // The image, from the program under test and the sample programs built
-    // beside it, as they are.
-    const std::string build = MakeFolder("disc-build");
-    ASSERT_TRUE(CopyFile(MenuExe(), build + "/autorun.exe"));
-    for (const char *sample : SAMPLES)
-        ASSERT_TRUE(CopyFile(SampleDir() + "/" + sample, build + "/tools/sample-disc/" + sample));
-    const std::string out = MakeFolder("disc-image");
-    std::string log;
-    ASSERT_EQ(0, RunCommand({AUTORUN_SOURCE_DIR "/tools/make-disc", "--no-build", "--build", build, "--out", out}, 300,
-                            &log))
-        << log;
-    const std::string image = out + "/TERVALON.iso";
+    std::string problem;
+    const std::string image = DiscImage(&problem);
+    ASSERT_FALSE(image.empty()) << problem;
+    const std::string out = fs::path(image).parent_path().string();
     const std::string sha = Sha256(image);
     ASSERT_FALSE(sha.empty()) << "no checksum of " << image;
     EXPECT_NE(std::string::npos, ReadFile(out + "/SHA256SUMS").value_or("").find(sha + "  TERVALON.iso"))
@@ -287,7 +359,7 @@ TEST_F(FromTheDisc, InstallPlayAndUninstallTheSampleProduct)
 
     // Install: the setup of the user's language (English in the harness's
     // C locale), from the disc.
-    ASSERT_NO_FATAL_FAILURE(StartMenu(false, "first start from the disc"));
+    ASSERT_NO_FATAL_FAILURE(StartFromTheDisc(false, "first start from the disc"));
     ASSERT_NO_FATAL_FAILURE(Press(INSTALL));
     ASSERT_NO_FATAL_FAILURE(ExpectEnds(menu_, "Install"));
     FoundWindow setup = WaitForBox(SAMPLE_TITLE, "the setup's closing message");
@@ -300,7 +372,7 @@ TEST_F(FromTheDisc, InstallPlayAndUninstallTheSampleProduct)
     ASSERT_TRUE(Registered()) << "the setup wrote no uninstall entry";
 
     // Play: the installed product, in its folder.
-    ASSERT_NO_FATAL_FAILURE(StartMenu(true, "start after the setup"));
+    ASSERT_NO_FATAL_FAILURE(StartFromTheDisc(true, "start after the setup"));
     ASSERT_NO_FATAL_FAILURE(Press(PLAY));
     ASSERT_NO_FATAL_FAILURE(ExpectEnds(menu_, "Play"));
     FoundWindow product = WaitForBox(PRODUCT_TITLE, "the product");
@@ -310,7 +382,7 @@ TEST_F(FromTheDisc, InstallPlayAndUninstallTheSampleProduct)
     ASSERT_TRUE(WaitUntil([&] { return Ended(product.pid); }, HANG_LIMIT, 0.02)) << "the product does not end";
 
     // Uninstall: the menu waits for the uninstaller, then shows the product gone.
-    ASSERT_NO_FATAL_FAILURE(StartMenu(true, "start after Play"));
+    ASSERT_NO_FATAL_FAILURE(StartFromTheDisc(true, "start after Play"));
     ASSERT_NO_FATAL_FAILURE(Press(UNINSTALL));
     FoundWindow question = WaitForBox(SAMPLE_TITLE, "the uninstaller's question");
     ASSERT_GT(question.pid, 0);
@@ -341,5 +413,8 @@ TEST_F(FromTheDisc, InstallPlayAndUninstallTheSampleProduct)
     ASSERT_TRUE(Unmount());
     EXPECT_EQ(sha, Sha256(image)) << "the image changed";
 }
+
+INSTANTIATE_TEST_SUITE_P(Disc, FromTheDisc, ::testing::ValuesIn(VERSIONS),
+                         [](const ::testing::TestParamInfo<WindowsVersion> &info) { return info.param.name; });
 
 }  // namespace

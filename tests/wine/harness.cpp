@@ -32,7 +32,7 @@ namespace winetest {
 
 namespace {
 
-// Where the tools are; each can be overridden from the environment.
+// A path that can be overridden from the environment.
 std::string Tool(const char *variable, const char *fallback)
 {
     const char *value = getenv(variable);
@@ -44,7 +44,7 @@ struct SessionState {
     bool ready = false;
     std::string skipReason = "the session was not set up";
     std::string runDir, prefixDir, tmpDir, logDir;
-    std::string wine64, wineserver, xvfb;
+    std::string wine64, wine32, wineserver, xvfb;
     std::string skip32;   // why the 32-bit program cannot run here; "" when it can
     size_t program = 0;   // index of the current case's program in MenuPrograms()
     std::string resDir = AUTORUN_RES_DIR;
@@ -105,10 +105,21 @@ std::string NewLogPath(const std::string &what)
     return S.logDir + "/" + std::to_string(++S.logCount) + "-" + name.substr(0, 40) + ".log";
 }
 
-// Starts a process with its output in a log file and stdin from /dev/null.
-// It dies with the test program, so a crashed run leaves nothing behind.
+// Where a started process reads and writes: its standard input, output and
+// error, one Unix file each (output and error may be the same file).
+struct Streams {
+    std::string in, out, err;
+};
+
+Streams LogStreams(const std::string &logPath)
+{
+    return {"/dev/null", logPath, logPath};
+}
+
+// Starts a process on the streams; it dies with the test program, so a
+// crashed run leaves nothing behind.
 pid_t Spawn(const std::vector<std::string> &argv, const Environment &env, const std::string &dir,
-            const std::string &logPath, int keepFd = -1)
+            const Streams &streams, int keepFd = -1)
 {
     std::vector<std::string> envStrings;
     for (const auto &[name, value] : env)
@@ -133,9 +144,11 @@ pid_t Spawn(const std::vector<std::string> &argv, const Environment &env, const 
         _exit(127);
     // A group of its own, which the processes Wine starts for it keep.
     setpgid(0, 0);
-    int input = open("/dev/null", O_RDONLY);
-    int output = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (input < 0 || output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0)
+    int input = open(streams.in.c_str(), O_RDONLY);
+    const int writing = O_WRONLY | O_CREAT | O_TRUNC | O_APPEND;
+    int output = open(streams.out.c_str(), writing, 0644);
+    int error = streams.err == streams.out ? output : open(streams.err.c_str(), writing, 0644);
+    if (input < 0 || output < 0 || error < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(error, 2) < 0)
         _exit(127);
     for (int fd = 3; fd < 1024; fd++) {
         if (fd != keepFd)
@@ -180,7 +193,7 @@ int RunTool(const std::vector<std::string> &argv, const Environment &env, double
             std::string *log = nullptr)
 {
     std::string logPath = NewLogPath(fs::path(argv[0]).filename().string() + "-" + (argv.size() > 1 ? argv[1] : ""));
-    pid_t pid = Spawn(argv, env, S.runDir, logPath);
+    pid_t pid = Spawn(argv, env, S.runDir, LogStreams(logPath));
     if (pid < 0)
         return -1;
     int code = WaitChild(pid, timeoutSeconds);
@@ -203,7 +216,7 @@ bool StartXvfb(std::string *problem)
     }
     std::vector<std::string> argv = {S.xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
                                      "-nolisten", "tcp", "-noreset"};
-    S.xvfbPid = Spawn(argv, WineEnvironment(), S.runDir, S.runDir + "/xvfb.log", fds[1]);
+    S.xvfbPid = Spawn(argv, WineEnvironment(), S.runDir, LogStreams(S.runDir + "/xvfb.log"), fds[1]);
     close(fds[1]);
     std::string number;
     double end = Now() + 15;
@@ -261,51 +274,26 @@ std::string ThirtyTwoBitProblem()
         return log.empty() ? "this kernel does not run 32-bit programs" : log.substr(0, log.find('\n'));
     // Where the kernel runs 32-bit code, the shipped program must be tested:
     // a missing wine32 is a failure of the setup, not a reason to skip.
-    std::string loader32 = Tool("AUTORUN_WINE32", "/usr/lib/wine/wine");
-    if (access(loader32.c_str(), X_OK) != 0) {
-        ADD_FAILURE() << "wine32 is not installed (" << loader32 << ") although the kernel runs 32-bit programs";
-        return "wine32 is not installed (" + loader32 + ")";
+    if (access(S.wine32.c_str(), X_OK) != 0) {
+        ADD_FAILURE() << "wine32 is not installed (" << S.wine32 << ") although the kernel runs 32-bit programs";
+        return "wine32 is not installed (" + S.wine32 + ")";
     }
     return "";
 }
 
-// A prefix that behaves like Windows at 96 DPI: made headless, with Wine's
-// bitmap fonts (without them "Helv" gets wider base units), and unmanaged
-// windows, which without a window manager end at once and are exactly as
-// large as the Windows window, frame included.
+// The prefix, made by tools/wine-prefix like every Wine prefix of this
+// project: it behaves like Windows at 96 DPI, and D: is a CD-ROM drive in
+// every case. Wine takes the drive types when its server starts, so D:
+// points at an empty folder until a case maps its disc, and the prefix is
+// made before the persistent server below.
 bool MakePrefix(std::string *problem)
 {
-    Environment headless = WineEnvironment();
-    headless.erase("DISPLAY");
-    std::string log;
-    if (RunTool({S.wine64, "wineboot", "-i"}, headless, 120, &log) != 0) {
-        *problem = "wineboot -i failed: " + log;
-        return false;
-    }
-    // A disc is a CD-ROM drive: D: is one in every case. Wine takes the
-    // drive types of the drives that exist when its server starts, so D:
-    // points at an empty folder until a case maps its disc, and this goes
-    // before the persistent server below.
     std::error_code error;
     fs::create_directories(S.runDir + "/no-disc", error);
-    fs::create_directory_symlink(S.runDir + "/no-disc", S.prefixDir + "/dosdevices/d:", error);
-    if (error ||
-        RunTool({S.wine64, "reg", "add", "HKLM\\Software\\Wine\\Drives", "/v", "d:", "/d", "cdrom", "/f"}, headless,
-                60, &log) != 0) {
-        *problem = "cannot make D: a CD-ROM drive: " + log;
-        return false;
-    }
-    RunTool({S.wineserver, "-w"}, headless, 60);
-    fs::path fonts = fs::path(S.prefixDir) / "drive_c/windows/Fonts";
-    fs::create_directories(fonts, error);
-    int copied = 0;
-    for (const auto &entry : fs::directory_iterator("/usr/share/wine/fonts", error)) {
-        if (entry.path().extension() == ".fon" &&
-            fs::copy_file(entry.path(), fonts / entry.path().filename(), fs::copy_options::overwrite_existing, error))
-            copied++;
-    }
-    if (copied == 0) {
-        *problem = "no Wine bitmap fonts in /usr/share/wine/fonts (package fonts-wine)";
+    std::string log;
+    if (RunTool({AUTORUN_SOURCE_DIR "/tools/wine-prefix", S.prefixDir, "--cdrom", S.runDir + "/no-disc"},
+                WineEnvironment(), 300, &log) != 0) {
+        *problem = "tools/wine-prefix failed: " + log;
         return false;
     }
     // Persistent for a minute after the last program, so a run that dies
@@ -314,12 +302,30 @@ bool MakePrefix(std::string *problem)
         *problem = "wineserver -p failed: " + log;
         return false;
     }
-    if (RunWine({"reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/t", "REG_SZ", "/d", "N", "/f"}) !=
-        0) {
-        *problem = "cannot set the X11 driver's Managed value";
-        return false;
-    }
     return true;
+}
+
+// The loaders as tools/wine-prefix names them, overrides included.
+void FindLoaders()
+{
+    std::string command = std::string("'") + AUTORUN_SOURCE_DIR + "/tools/wine-prefix' --print-loaders";
+    FILE *lines = popen(command.c_str(), "r");
+    char line[4096];
+    while (lines && fgets(line, sizeof line, lines)) {
+        std::string entry(line);
+        if (!entry.empty() && entry.back() == '\n')
+            entry.pop_back();
+        size_t equals = entry.find('=');
+        std::string name = entry.substr(0, equals), value = equals == std::string::npos ? "" : entry.substr(equals + 1);
+        if (name == "AUTORUN_WINE64")
+            S.wine64 = value;
+        else if (name == "AUTORUN_WINE32")
+            S.wine32 = value;
+        else if (name == "AUTORUN_WINESERVER")
+            S.wineserver = value;
+    }
+    if (lines)
+        pclose(lines);
 }
 
 }  // namespace
@@ -568,8 +574,12 @@ int ScreenHeight()
 
 void Session::SetUp()
 {
-    S.wine64 = Tool("AUTORUN_WINE64", "/usr/lib/wine/wine64");
-    S.wineserver = Tool("AUTORUN_WINESERVER", "/usr/lib/wine/wineserver");
+    S.skipReason = "the Wine session could not be set up (see the failure above)";
+    FindLoaders();
+    if (S.wine64.empty() || S.wine32.empty() || S.wineserver.empty()) {
+        ADD_FAILURE() << "tools/wine-prefix --print-loaders did not name the three Wine loaders";
+        return;
+    }
     S.xvfb = FindInPath("Xvfb");
     std::string missing;
     if (access(S.wine64.c_str(), X_OK) != 0 || access(S.wineserver.c_str(), X_OK) != 0)
@@ -757,6 +767,19 @@ static Environment LaunchEnvironment(const Launch &launch)
     return env;
 }
 
+// Starts wine64 with the launch, its streams defaulting to the log file.
+static pid_t SpawnWine(const Launch &launch, const std::string &logPath)
+{
+    Streams streams = LogStreams(logPath);
+    for (auto [path, given] : {std::pair{&streams.in, &launch.stdinPath}, std::pair{&streams.out, &launch.stdoutPath},
+                               std::pair{&streams.err, &launch.stderrPath}}) {
+        if (!given->empty())
+            *path = *given;
+    }
+    return Spawn(WineCommand(launch), LaunchEnvironment(launch), launch.unixDir.empty() ? S.runDir : launch.unixDir,
+                 streams);
+}
+
 Program::~Program()
 {
     Kill();
@@ -767,8 +790,7 @@ bool Program::Start(const Launch &launch)
     Kill();
     MovePointer(0, 0);
     log_ = NewLogPath(launch.program);
-    pid_ = Spawn(WineCommand(launch), LaunchEnvironment(launch), launch.unixDir.empty() ? S.runDir : launch.unixDir,
-                 log_);
+    pid_ = SpawnWine(launch, log_);
     reaped_ = false;
     window_ = 0;
     windowPid_ = -1;
@@ -832,7 +854,7 @@ pid_t StartCommand(const std::vector<std::string> &argv, std::string *logPath)
     std::string log = NewLogPath(fs::path(argv.at(0)).filename().string());
     if (logPath)
         *logPath = log;
-    return Spawn(argv, WineEnvironment(), S.runDir, log);
+    return Spawn(argv, WineEnvironment(), S.runDir, LogStreams(log));
 }
 
 int WaitCommand(pid_t pid, double timeoutSeconds)
@@ -842,9 +864,7 @@ int WaitCommand(pid_t pid, double timeoutSeconds)
 
 int RunWine(const Launch &launch, double timeoutSeconds)
 {
-    std::string logPath = NewLogPath(launch.program);
-    pid_t pid = Spawn(WineCommand(launch), LaunchEnvironment(launch),
-                      launch.unixDir.empty() ? S.runDir : launch.unixDir, logPath);
+    pid_t pid = SpawnWine(launch, NewLogPath(launch.program));
     return pid < 0 ? -1 : WaitChild(pid, timeoutSeconds);
 }
 

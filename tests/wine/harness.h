@@ -165,6 +165,9 @@ struct Launch {
     std::string unixDir;                       // working directory; "" keeps the run folder
     std::vector<std::pair<std::string, std::string>> env;  // set or override (LC_ALL, LOCPATH, WINEPATH...)
     std::vector<std::string> unsetEnv;
+    // Unix files for standard input, output and error; "" gives /dev/null
+    // for input and the program's log (Output()) for the other two.
+    std::string stdinPath, stdoutPath, stderrPath;
 };
 
 // One wine64 process started by the test. The destructor ends it (by its
@@ -191,7 +194,7 @@ public:
     // The exit code, or nothing when it is still running at the timeout.
     std::optional<int> WaitExit(double timeoutSeconds);
     void Kill();
-    std::string Output() const;   // what it wrote to stdout and stderr
+    std::string Output() const;   // what it wrote to the log: stdout and stderr unless given files
     const std::string &LogPath() const { return log_; }   // where that is written
 
 private:

@@ -5,12 +5,6 @@
 // would: pointer onto a button, wait for it to light, press.
 #include "menu_screen.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -140,116 +134,6 @@ std::string WithoutCarriageReturns(std::string text)
     return text;
 }
 
-// What the Wine loader adds to its own environment when it re-executes itself.
-const char *const LOADER_VARIABLES[] = {"WINELOADER=", "WINELOADERNOEXEC=", "WINEPRELOADRESERVE=",
-                                        "WINESERVERSOCKET="};
-
-// The environment of a wine64 process that the harness started, less what
-// the loader added: the environment the harness gives every call on the
-// prefix (the same TMPDIR, display and prefix, so the same wineserver).
-std::vector<std::string> WineEnvironmentOf(pid_t pid)
-{
-    std::vector<std::string> environment;
-    std::string all = ReadOr("/proc/" + std::to_string(pid) + "/environ", "");
-    for (size_t at = 0, end; at < all.size(); at = end + 1) {
-        end = all.find('\0', at);
-        if (end == std::string::npos)
-            end = all.size();
-        std::string entry = all.substr(at, end - at);
-        bool loader = std::any_of(std::begin(LOADER_VARIABLES), std::end(LOADER_VARIABLES),
-                                  [&](const char *variable) { return entry.rfind(variable, 0) == 0; });
-        if (!loader)
-            environment.push_back(entry);
-    }
-    bool wine = std::any_of(environment.begin(), environment.end(),
-                            [](const std::string &entry) { return entry.rfind("WINEPREFIX=", 0) == 0; });
-    if (!wine)
-        ADD_FAILURE() << "no WINEPREFIX in the environment of process " << pid;
-    return wine ? environment : std::vector<std::string>{};
-}
-
-// A wine64 process with standard input, output and error on three files of
-// their own, which the harness's Program does not offer. It is ended by its
-// pid if it still runs at the end.
-class RedirectedProgram {
-public:
-    RedirectedProgram() = default;
-    RedirectedProgram(const RedirectedProgram &) = delete;
-    RedirectedProgram &operator=(const RedirectedProgram &) = delete;
-    ~RedirectedProgram() { Kill(); }
-
-    bool Start(const std::vector<std::string> &environment, const Launch &launch, const std::string &in,
-               const std::string &out, const std::string &err)
-    {
-        // The loader as the harness finds it.
-        const char *wine64 = getenv("AUTORUN_WINE64");
-        std::string loader = wine64 && *wine64 ? wine64 : "/usr/lib/wine/wine64";
-        std::vector<std::string> argv = {loader, launch.program};
-        std::vector<char *> args, envp;
-        for (std::string &arg : argv)
-            args.push_back(arg.data());
-        args.push_back(nullptr);
-        std::vector<std::string> env = environment;
-        for (const auto &[name, value] : launch.env) {
-            auto same = [&](const std::string &entry) { return entry.rfind(name + "=", 0) == 0; };
-            env.erase(std::remove_if(env.begin(), env.end(), same), env.end());
-            env.push_back(name + "=" + value);
-        }
-        for (std::string &entry : env)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        MovePointer(0, 0);
-        pid_t parent = getpid();
-        pid_ = fork();
-        if (pid_ > 0)
-            setpgid(pid_, pid_);
-        if (pid_ != 0)
-            return pid_ > 0;
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent)
-            _exit(127);
-        // The group lets the harness find the window of a 32-bit menu.
-        setpgid(0, 0);
-        int fds[3] = {open(in.c_str(), O_RDONLY), open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
-                      open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
-        for (int fd = 0; fd < 3; fd++) {
-            if (fds[fd] < 0 || dup2(fds[fd], fd) < 0)
-                _exit(127);
-        }
-        for (int fd = 3; fd < 1024; fd++)
-            close(fd);
-        if (chdir(launch.unixDir.c_str()) != 0)
-            _exit(127);
-        execve(args[0], args.data(), envp.data());
-        _exit(127);
-    }
-
-    pid_t Pid() const { return pid_; }
-
-    std::optional<int> WaitExit(double timeoutSeconds)
-    {
-        int status = 0;
-        bool ended = WaitUntil([&] { return pid_ <= 0 || waitpid(pid_, &status, WNOHANG) == pid_; }, timeoutSeconds,
-                               0.005);
-        if (!ended || pid_ <= 0)
-            return std::nullopt;
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    void Kill()
-    {
-        if (pid_ > 0) {
-            kill(-pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-};
-
 class Launching : public ProgramCase, protected MenuOnScreen {
 protected:
     void SetUp() override
@@ -317,7 +201,8 @@ protected:
     }
 
     // The product installed in C:\GAMES\DEMO with its uninstaller in C:\WIN,
-    // and its entry in the registry, as the worked example describes it.
+    // and its entry in the registry, where the sample uninstall command
+    // (COMMAND) has them.
     // The product is the probe of the menu's width unless another is given.
     void InstallProduct(const std::string &product = "")
     {
@@ -335,21 +220,11 @@ protected:
         ASSERT_TRUE(DeleteUninstallEntry());
     }
 
-    // Starts the menu and waits for its first picture.
-    void StartMenu(bool installed)
-    {
-        ASSERT_TRUE(menu_.Start(launch_));
-        ASSERT_TRUE(menu_.WaitForWindow(HANG_LIMIT)) << "no window; the program said: " << menu_.Output();
-        outer_ = menu_.Outer();
-        Expect(installed, NONE, "first picture");
-    }
-
     Launch launch_;
     Program menu_;
     std::string reports_;
     bool registered_ = false;
     bool productFiles_ = false;
-    std::vector<std::string> environment_;
 };
 
 TEST_P(Launching, InstallStartsTheSetupOfTheUserLanguage)
@@ -384,9 +259,9 @@ TEST_P(Launching, InstallStartsTheSetupOfTheUserLanguage)
         SetEnv("LC_ALL", c.locale);
         SetEnv("LOCPATH", locales);
         NewReports(std::string("language-") + c.locale);
-        StartMenu(false);
-        Press(INSTALL);
-        ExpectEnds(menu_, "Install");
+        ASSERT_NO_FATAL_FAILURE(StartMenu(menu_, launch_, false));
+        ASSERT_NO_FATAL_FAILURE(Press(INSTALL));
+        ASSERT_NO_FATAL_FAILURE(ExpectEnds(menu_, "Install"));
         std::string folder = std::string("D:\\") + c.folder;
         ExpectReport(WaitForReport("setup.exe"), {{"bits", OwnBits()},
                                                   {"module", folder + "\\setup.exe"},
@@ -433,9 +308,9 @@ TEST_P(Launching, InstallUsesTheFolderBesideTheMenuWhereverItIsStarted)
         launch_.program = "D:\\" + (c.menuFolder.empty() ? "" : c.menuFolder + "\\") + "autorun.exe";
         launch_.unixDir = c.startInDrive ? drive : RunDir();
         NewReports(c.name);
-        StartMenu(false);
-        Press(INSTALL);
-        ExpectEnds(menu_, "Install");
+        ASSERT_NO_FATAL_FAILURE(StartMenu(menu_, launch_, false));
+        ASSERT_NO_FATAL_FAILURE(Press(INSTALL));
+        ASSERT_NO_FATAL_FAILURE(ExpectEnds(menu_, "Install"));
         std::string folder = c.folder;
         ExpectReport(WaitForReport("setup.exe"), {{"module", folder + "\\setup.exe"},
                                                   {"cmdline", "setup.exe"},
@@ -455,9 +330,9 @@ TEST_P(Launching, InstallFindsSetupAlongPathWhenTheLanguageFolderIsMissing)
     SetEnv("LOCPATH", BuildLocale("en_US.UTF-8"));
     SetEnv("WINEPATH", "D:\\bin");
     NewReports("path");
-    StartMenu(false);
-    Press(INSTALL);
-    ExpectEnds(menu_, "Install");
+    ASSERT_NO_FATAL_FAILURE(StartMenu(menu_, launch_, false));
+    ASSERT_NO_FATAL_FAILURE(Press(INSTALL));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnds(menu_, "Install"));
     // The change into the missing folder failed: it starts where the menu was started.
     ExpectReport(WaitForReport("setup.exe"),
                  {{"module", "D:\\bin\\setup.exe"}, {"cmdline", "setup.exe"}, {"cwd", "D:\\"}, {"argc", "1"}});
@@ -473,7 +348,7 @@ TEST_P(Launching, InstallWithoutAnySetupKeepsTheMenuAndRepaintsIt)
     launch_.program = "D:\\Menu\\autorun.exe";
     launch_.unixDir = drive;
     NewReports("nosetup");
-    StartMenu(true);
+    ASSERT_NO_FATAL_FAILURE(StartMenu(menu_, launch_, true));
 
     // An inactive menu would be repainted by the activation a press brings.
     ASSERT_TRUE(WaitUntil([&] { return FocusWindow() == menu_.Window(); }, HANG_LIMIT))
@@ -500,7 +375,7 @@ TEST_P(Launching, InstallWithoutAnySetupKeepsTheMenuAndRepaintsIt)
     }
     ASSERT_EQ("", control) << "every press on the background repainted the menu";
 
-    Press(INSTALL);
+    ASSERT_NO_FATAL_FAILURE(Press(INSTALL));
     Image background = Picture("background.bmp").Crop({patch.x - FRAME, patch.y - FRAME, patch.width, patch.height});
     EXPECT_EQ("", WaitForScreen(patchOnScreen, background, {}, HANG_LIMIT)) << "no repaint after the failed Install";
     PointAtButton(EXIT);
@@ -509,13 +384,13 @@ TEST_P(Launching, InstallWithoutAnySetupKeepsTheMenuAndRepaintsIt)
 
     // The failed Install changed back to the menu's folder, where the
     // uninstaller now starts.
-    Press(UNINSTALL);
+    ASSERT_NO_FATAL_FAILURE(Press(UNINSTALL));
     ExpectReport(WaitForReport("REMOVE.EXE"), {{"cmdline", UNINSTALL_LINE}, {"cwd", "D:\\Menu"}});
     EXPECT_FALSE(fs::exists(ReportPath("setup.exe")));
     PointAtButton(EXIT);
     Expect(true, EXIT, "pointer on Exit after Uninstall");
     Click(1);
-    ExpectEnds(menu_, "Exit");
+    ASSERT_NO_FATAL_FAILURE(ExpectEnds(menu_, "Exit"));
 }
 
 TEST_P(Launching, PlayStartsTervalonComInTheInstallationFolder)
@@ -525,9 +400,9 @@ TEST_P(Launching, PlayStartsTervalonComInTheInstallationFolder)
     InstallProduct();
     launch_.unixDir = disc;
     NewReports("play");
-    StartMenu(true);
-    Press(PLAY);
-    ExpectEnds(menu_, "Play");
+    ASSERT_NO_FATAL_FAILURE(StartMenu(menu_, launch_, true));
+    ASSERT_NO_FATAL_FAILURE(Press(PLAY));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnds(menu_, "Play"));
     ExpectReport(WaitForReport("tervalon.com"), {{"bits", OwnBits()},
                                                  {"module", "C:\\GAMES\\DEMO\\tervalon.com"},
                                                  {"cmdline", "tervalon"},
@@ -549,9 +424,9 @@ TEST_P(Launching, PlayStartsAProductOfTheOtherWidth)
     InstallProduct(OtherProgram().buildDir + "/tests/wine/helpers/probe-gui.exe");
     launch_.unixDir = disc;
     NewReports("play-other");
-    StartMenu(true);
-    Press(PLAY);
-    ExpectEnds(menu_, "Play");
+    ASSERT_NO_FATAL_FAILURE(StartMenu(menu_, launch_, true));
+    ASSERT_NO_FATAL_FAILURE(Press(PLAY));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnds(menu_, "Play"));
     ExpectReport(WaitForReport("tervalon.com"), {{"bits", std::to_string(OtherProgram().bits)},
                                                  {"module", "C:\\GAMES\\DEMO\\tervalon.com"},
                                                  {"cmdline", "tervalon"},
@@ -568,8 +443,8 @@ TEST_P(Launching, UninstallRunsTheCommandAndWaitsForItsEnd)
     SetEnv("PROBE_DELETE_ENTRY", "1");
     SetEnv("PROBE_SLEEP_MS", "3000");
     SetEnv("PROBE_EXIT", "3");
-    StartMenu(true);
-    Press(UNINSTALL);
+    ASSERT_NO_FATAL_FAILURE(StartMenu(menu_, launch_, true));
+    ASSERT_NO_FATAL_FAILURE(Press(UNINSTALL));
 
     // The uninstaller has removed the entry and now lingers. The menu must
     // neither light Exit under the pointer nor show the new state until it
@@ -636,7 +511,7 @@ TEST_P(Launching, UninstallRunsTheCommandAndWaitsForItsEnd)
     PointAtButton(EXIT);
     Expect(false, EXIT, "pointer on Exit");
     Click(1);
-    ExpectEnds(menu_, "Exit");
+    ASSERT_NO_FATAL_FAILURE(ExpectEnds(menu_, "Exit"));
 }
 
 TEST_P(Launching, UninstallAfterAShorterValueStartsNoSplicedCommand)
@@ -657,7 +532,7 @@ TEST_P(Launching, UninstallAfterAShorterValueStartsNoSplicedCommand)
         NewReports(std::string("spliced-") + c.type);
         registered_ = true;
         ASSERT_TRUE(SetUninstallString("C:\\T\\UNINST.EXE -aC:\\T\\X.LOG -bY"));
-        StartMenu(true);
+        ASSERT_NO_FATAL_FAILURE(StartMenu(menu_, launch_, true));
         ASSERT_TRUE(RegAddValue(UninstallKey, "UninstallString", c.type, c.data, RegistryView::Bits32));
         // Exit lit, then the activation taken away: the repaint that reads
         // the new value draws it at rest.
@@ -666,13 +541,13 @@ TEST_P(Launching, UninstallAfterAShorterValueStartsNoSplicedCommand)
         TakeActivation();
         Expect(true, NONE, "activation taken away");
         GiveActivation(menu_.Window());
-        Press(UNINSTALL);
+        ASSERT_NO_FATAL_FAILURE(Press(UNINSTALL));
         ExpectReport(WaitForReport("AAAA.exe"), {{"module", "D:\\AAAA.exe"}, {"cmdline", "AAAA  "}, {"cwd", "D:\\"}});
         EXPECT_FALSE(fs::exists(ReportPath("UNINST.EXE"))) << "the spliced command D:\\AAAA\\UNINST.EXE was started";
         PointAtButton(EXIT, 5);
         Expect(true, EXIT, "pointer on Exit after Uninstall");
         Click(1);
-        ExpectEnds(menu_, "Exit");
+        ASSERT_NO_FATAL_FAILURE(ExpectEnds(menu_, "Exit"));
     }
 }
 
@@ -698,34 +573,22 @@ TEST_P(Launching, StandardHandlesReachTheSetupThroughTheMenu)
         ASSERT_TRUE(MapDrive('d', disc));
         NewReports(c.name);
         launch_.unixDir = disc;
-        if (environment_.empty()) {
-            StartMenu(false);
-            environment_ = WineEnvironmentOf(menu_.Pid());
-            menu_.Kill();
-            ASSERT_FALSE(environment_.empty());
-        }
-        const std::string in = reports_ + "/menu-in.txt", out = reports_ + "/menu-out.txt",
-                          err = reports_ + "/menu-err.txt";
+        const std::string in = reports_ + "/menu-in.txt";
         ASSERT_TRUE(WriteFile(in, input + "\r\n"));
-        RedirectedProgram menu;
-        ASSERT_TRUE(menu.Start(environment_, launch_, in, out, err));
-        std::optional<FoundWindow> window;
-        ASSERT_TRUE(WaitUntil([&] { return (window = FindWindowOf(menu.Pid())).has_value(); }, HANG_LIMIT, 0.01))
-            << "no window";
-        outer_ = window->rect;
-        Expect(false, NONE, "first picture");
-        Press(INSTALL);
-        std::optional<int> code = menu.WaitExit(HANG_LIMIT);
-        ASSERT_TRUE(code.has_value()) << "the menu still runs after Install";
-        EXPECT_EQ(0, *code);
+        launch_.stdinPath = in;
+        launch_.stdoutPath = reports_ + "/menu-out.txt";
+        launch_.stderrPath = reports_ + "/menu-err.txt";
+        ASSERT_NO_FATAL_FAILURE(StartMenu(menu_, launch_, false));
+        ASSERT_NO_FATAL_FAILURE(Press(INSTALL));
+        ASSERT_NO_FATAL_FAILURE(ExpectEnds(menu_, "Install"));
         Report report = WaitForReport("setup.exe");
         Expected expected = {{"bits", OwnBits()}, {"cmdline", "setup.exe"}, {"cwd", "D:\\English"}, {"stdout", "ok"}};
         if (c.readsInput)
             expected.push_back({"stdin", input});
         ExpectReport(report, expected);
-        EXPECT_EQ("stdout of setup.exe\n", WithoutCarriageReturns(ReadOr(out, "(no file)")))
+        EXPECT_EQ("stdout of setup.exe\n", WithoutCarriageReturns(ReadOr(launch_.stdoutPath, "(no file)")))
             << "the menu's standard output";
-        EXPECT_EQ("stderr of setup.exe\n", WithoutCarriageReturns(ReadOr(err, "(no file)")))
+        EXPECT_EQ("stderr of setup.exe\n", WithoutCarriageReturns(ReadOr(launch_.stderrPath, "(no file)")))
             << "the menu's standard error";
     }
 }

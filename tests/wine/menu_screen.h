@@ -153,6 +153,17 @@ protected:
         Click(1);
     }
 
+    // Starts the menu and waits for its window and its picture. A menu that
+    // shows no window fails the case here, at once, rather than in every
+    // press that would follow.
+    void StartMenu(Program &menu, const Launch &launch, bool installed, const std::string &when = "first picture")
+    {
+        ASSERT_TRUE(menu.Start(launch)) << "cannot start " << launch.program;
+        ASSERT_TRUE(menu.WaitForWindow(HANG_LIMIT)) << "no window (" << when << "); the program said: " << menu.Output();
+        outer_ = menu.Outer();
+        Expect(installed, NONE, when);
+    }
+
     // A successful Play or Install, and Exit, end the menu with 0 at once.
     static void ExpectEnds(Program &menu, const std::string &after)
     {

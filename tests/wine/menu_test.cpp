@@ -30,15 +30,6 @@ protected:
         launch_.unixDir = disc;
     }
 
-    // Starts the menu from D:\ and waits for its first picture.
-    void StartMenu(bool installed)
-    {
-        ASSERT_TRUE(menu_.Start(launch_));
-        ASSERT_TRUE(menu_.WaitForWindow(HANG_LIMIT)) << "no window; the program said: " << menu_.Output();
-        outer_ = menu_.Outer();
-        Expect(installed, NONE, "first picture");
-    }
-
     void PointAtBackground()
     {
         PointAt(320, 200);
@@ -60,7 +51,7 @@ protected:
 TEST_P(MenuWindow, IsCentredWithTheWindowsSizeAt96Dpi)
 {
     ASSERT_NO_FATAL_FAILURE(SetInstalled(false));
-    ASSERT_NO_FATAL_FAILURE(StartMenu(false));
+    ASSERT_NO_FATAL_FAILURE(StartMenu(menu_, launch_, false));
     Rect outer = menu_.Outer();
     EXPECT_EQ((ScreenWidth() - OUTER_WIDTH) / 2, outer.x);
     EXPECT_EQ((ScreenHeight() - OUTER_HEIGHT) / 2, outer.y);
@@ -98,7 +89,7 @@ TEST_P(MenuWindow, ShowsThePicturesOfTheInstallationState)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.arrange());
-        ASSERT_NO_FATAL_FAILURE(StartMenu(c.installed));
+        ASSERT_NO_FATAL_FAILURE(StartMenu(menu_, launch_, c.installed));
         menu_.Kill();
     }
     EXPECT_TRUE(DeleteUninstallEntry(RegistryView::Bits64));
@@ -109,7 +100,7 @@ TEST_P(MenuWindow, HoverLightsOnlyTheAvailableButtonUnderThePointer)
     for (bool installed : {false, true}) {
         SCOPED_TRACE(installed ? "installed" : "not installed");
         ASSERT_NO_FATAL_FAILURE(SetInstalled(installed));
-        ASSERT_NO_FATAL_FAILURE(StartMenu(installed));
+        ASSERT_NO_FATAL_FAILURE(StartMenu(menu_, launch_, installed));
         for (int b = 0; b < BUTTON_COUNT; b++) {
             SCOPED_TRACE(Buttons[b].name);
             LightOtherThan(b, installed);
@@ -129,7 +120,7 @@ TEST_P(MenuWindow, HoverLightsOnlyTheAvailableButtonUnderThePointer)
 TEST_P(MenuWindow, DrawsNothingOnAnUnavailablePlay)
 {
     ASSERT_NO_FATAL_FAILURE(SetInstalled(false));
-    ASSERT_NO_FATAL_FAILURE(StartMenu(false));
+    ASSERT_NO_FATAL_FAILURE(StartMenu(menu_, launch_, false));
     LightOtherThan(PLAY, false);
     // Paint over Play behind Wine's back: only a draw by the program there
     // could bring its picture back.
@@ -161,7 +152,7 @@ TEST_P(MenuWindow, HitZonesAreMeasuredFromTheOuterWindowRectangle)
         {"last row in", MIDDLE, 95, true}, {"bottom edge", MIDDLE, 96, false},
     };
     ASSERT_NO_FATAL_FAILURE(SetInstalled(true));
-    ASSERT_NO_FATAL_FAILURE(StartMenu(true));
+    ASSERT_NO_FATAL_FAILURE(StartMenu(menu_, launch_, true));
     for (int b = 0; b < BUTTON_COUNT; b++) {
         for (const auto &p : probes) {
             SCOPED_TRACE(std::string(Buttons[b].name) + ", " + p.where);
@@ -185,7 +176,7 @@ TEST_P(MenuWindow, EachMouseButtonOnExitEndsWithCodeZero)
     for (const auto &press : presses) {
         SCOPED_TRACE(press.name);
         ASSERT_NO_FATAL_FAILURE(SetInstalled(press.installed));
-        ASSERT_NO_FATAL_FAILURE(StartMenu(press.installed));
+        ASSERT_NO_FATAL_FAILURE(StartMenu(menu_, launch_, press.installed));
         PointAtButton(EXIT);
         Expect(press.installed, EXIT, "pointer on Exit");
         Click(press.button);
@@ -196,7 +187,7 @@ TEST_P(MenuWindow, EachMouseButtonOnExitEndsWithCodeZero)
 TEST_P(MenuWindow, KeysAndPressesElsewhereLeaveItRunning)
 {
     ASSERT_NO_FATAL_FAILURE(SetInstalled(false));
-    ASSERT_NO_FATAL_FAILURE(StartMenu(false));
+    ASSERT_NO_FATAL_FAILURE(StartMenu(menu_, launch_, false));
     bool focused = WaitUntil([&] { return FocusWindow() == menu_.Window(); }, HANG_LIMIT);
     ASSERT_TRUE(focused) << "the menu does not have the keyboard; focus on " << FocusWindow();
     const struct {
@@ -231,7 +222,7 @@ TEST_P(MenuWindow, KeysAndPressesElsewhereLeaveItRunning)
 TEST_P(MenuWindow, RegistryChangesShowAtTheNextRepaint)
 {
     ASSERT_NO_FATAL_FAILURE(SetInstalled(false));
-    ASSERT_NO_FATAL_FAILURE(StartMenu(false));
+    ASSERT_NO_FATAL_FAILURE(StartMenu(menu_, launch_, false));
     ASSERT_NO_FATAL_FAILURE(SetInstalled(true));
     // A hit test draws from the state of the last repaint.
     LightOtherThan(PLAY, false);

@@ -12,9 +12,8 @@ if [ $# -ne 4 ]; then
     echo "usage: $0 TEST32 PROBES32 TEST64 PROBES64" >&2
     exit 2
 fi
-wine64=/usr/lib/wine/wine64
-wine32=/usr/lib/wine/wine
-wineserver=/usr/lib/wine/wineserver
+. "$(dirname "$0")/../../../tools/wine-env.sh"
+wine64=$AUTORUN_WINE64 wine32=$AUTORUN_WINE32 wineserver=$AUTORUN_WINESERVER
 
 skip() {
     echo "SKIPPED: $1"
@@ -54,9 +53,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Limits that only a hang reaches; the whole run takes seconds.
-if ! timeout 300 "$wine64" wineboot -i >"$work/wineboot.log" 2>&1 || ! timeout 120 "$wineserver" -w; then
-    cat "$work/wineboot.log"
+# A limit that only a hang reaches; the whole run takes seconds.
+if ! timeout 300 "$root/tools/wine-prefix" "$WINEPREFIX" >"$work/prefix.log" 2>&1; then
+    cat "$work/prefix.log"
     echo "FAIL: the Wine prefix could not be made"
     exit 1
 fi

@@ -1,0 +1,32 @@
+# Sourced by the commands and checks that run Wine from the shell.
+#
+# The Wine loaders, named here and nowhere else. Debian's wine64 and wine32
+# packages put them in /usr/lib/wine and put no wine command on PATH; the
+# 64-bit loader hands a 32-bit program to the 32-bit one by itself. Each can
+# be overridden from the environment (tools/wine-prefix --print-loaders
+# gives the three to programs that cannot source this file).
+: "${AUTORUN_WINE64:=/usr/lib/wine/wine64}"
+: "${AUTORUN_WINE32:=/usr/lib/wine/wine}"
+: "${AUTORUN_WINESERVER:=/usr/lib/wine/wineserver}"
+export AUTORUN_WINE64 AUTORUN_WINE32 AUTORUN_WINESERVER
+
+# Starts a private Xvfb screen, 1024x768 in 24-bit colour, on a display
+# number that Xvfb picks itself, and exports DISPLAY once it listens. Sets
+# xvfb_pid for the caller's clean-up.
+wine_start_xvfb() {
+    local number=""
+    exec {xvfb_fd}< <(exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
+    xvfb_pid=$!
+    # The number comes once the display takes clients; only a hang takes 60 s.
+    read -r -t 60 number <&"$xvfb_fd" || true
+    [ -n "$number" ] || return 1
+    export DISPLAY=":$number"
+}
+
+# Waits for a visible window of class autorun.exe and prints its X id; fails
+# when none comes within the given seconds.
+wine_wait_for_menu() {
+    local windows
+    windows=$(timeout "$1" xdotool search --sync --onlyvisible --class autorun.exe 2>/dev/null) || return 1
+    echo "${windows%%$'\n'*}"
+}
