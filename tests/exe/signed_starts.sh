@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # A signed copy of the shipped 32-bit program must still start: signed with a
-# throwaway certificate, run under Wine in a prefix and on an Xvfb screen of
+# throwaway certificate, from its PKCS#12 file or through a software PKCS#11
+# token holding its key, run under Wine in a prefix and on an Xvfb screen of
 # its own, its 638x484 menu window must appear.
-#   signed_starts.sh SOURCE_DIR EXE
+#   signed_starts.sh SOURCE_DIR EXE [pkcs12|pkcs11]
 set -u
 source_dir=$1
 exe=$2
+road=${3:-pkcs12}
 . "$source_dir/tools/wine-env.sh"
 
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
@@ -37,10 +39,22 @@ cleanup() {
 trap cleanup EXIT
 
 "$source_dir/tests/exe/make_test_certificate.sh" "$work" "Tervalon test publisher" "secret" || exit 1
+p12="$work/Tervalon test publisher.p12"
 cp "$exe" "$work/disc/autorun.exe"
-if ! AUTORUN_SIGN_PKCS12="$work/Tervalon test publisher.p12" AUTORUN_SIGN_PASSWORD=secret \
-        "$source_dir/tools/sign-program" "$work/disc/autorun.exe"; then
-    echo "FAIL: the copy could not be signed"
+case "$road" in
+    pkcs12) signed() { AUTORUN_SIGN_PKCS12="$p12" AUTORUN_SIGN_PASSWORD=secret "$source_dir/tools/sign-program" "$1"; } ;;
+    pkcs11)
+        "$source_dir/tests/exe/make_test_token.sh" "$work/token" "$p12" secret 1357 || exit 1
+        signed() {
+            SOFTHSM2_CONF="$work/token/softhsm2.conf" AUTORUN_SIGN_PKCS11_MODULE=/usr/lib/softhsm/libsofthsm2.so \
+                AUTORUN_SIGN_PKCS11_KEY="pkcs11:token=tervalon;object=publisher;type=private" \
+                AUTORUN_SIGN_PKCS11_CERT="pkcs11:token=tervalon;object=publisher;type=cert" \
+                AUTORUN_SIGN_PASSWORD=1357 "$source_dir/tools/sign-program" "$1"
+        } ;;
+    *) echo "FAIL: no signing road $road"; exit 1 ;;
+esac
+if ! signed "$work/disc/autorun.exe"; then
+    echo "FAIL: the copy could not be signed ($road)"
     exit 1
 fi
 
@@ -62,4 +76,4 @@ if [ "$size" != "638x484" ]; then
     echo "FAIL: the signed program's window is $size, not the menu's 638x484"
     exit 1
 fi
-echo "ok: the signed 32-bit program started under Wine and showed its 638x484 menu window"
+echo "ok: the 32-bit program signed ($road) started under Wine and showed its 638x484 menu window"
