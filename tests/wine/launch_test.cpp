@@ -4,6 +4,7 @@
 // the "=D:" variable, its standard handles). The menu is driven as a person
 // would: pointer onto a button, wait for it to light, press.
 #include "menu_screen.h"
+#include "probe_report.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -37,17 +38,6 @@ const char *const UNINSTALL_LINE = "C:\\WIN\\REMOVE.EXE  -aC:\\GAMES\\DEMO\\REMO
 const char *const LANGUAGE_FOLDERS[] = {"Brazilian Portuguese", "Dutch", "English", "French", "German",
                                         "Italian", "Japanese", "LA Spanish", "Spanish", "Swedish"};
 
-// Z: is the Unix root in every prefix.
-std::string WindowsPath(const std::string &unixPath)
-{
-    std::string path = "Z:" + unixPath;
-    for (char &c : path) {
-        if (c == '/')
-            c = '\\';
-    }
-    return path;
-}
-
 std::string Safe(std::string name)
 {
     for (char &c : name) {
@@ -55,54 +45,6 @@ std::string Safe(std::string name)
             c = '-';
     }
     return name;
-}
-
-// One probe's report file: "key=value" lines between "begin" and "end", one
-// block per start.
-struct Report {
-    std::string text;
-    int starts = 0, ends = 0;
-    std::multimap<std::string, std::string> fields;
-
-    bool Ended() const { return ends > 0 && ends == starts; }
-    std::string Field(const std::string &key) const
-    {
-        auto it = fields.find(key);
-        return it == fields.end() ? "(missing)" : it->second;
-    }
-    // The value of the per-drive variable "=X:", or "(none)"; several are joined by " | ".
-    std::string DriveVariable(char drive) const
-    {
-        std::string prefix = std::string("=") + drive + ":=", found;
-        auto [first, last] = fields.equal_range("drivevar");
-        for (auto it = first; it != last; ++it) {
-            if (it->second.rfind(prefix, 0) == 0)
-                found += (found.empty() ? "" : " | ") + it->second.substr(prefix.size());
-        }
-        return found.empty() ? "(none)" : found;
-    }
-};
-
-Report ParseReport(const std::string &text)
-{
-    Report report;
-    report.text = text;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        at = end == std::string::npos ? text.size() : end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line == "begin")
-            report.starts++;
-        if (line == "end")
-            report.ends++;
-        size_t equals = line.find('=');
-        if (equals != std::string::npos)
-            report.fields.emplace(line.substr(0, equals), line.substr(equals + 1));
-    }
-    return report;
 }
 
 std::string ReadOr(const std::string &path, const std::string &fallback)
