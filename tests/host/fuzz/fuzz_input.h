@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "substitute/substitute.h"
+
 struct FuzzInput {
     const uint8_t *data;
     size_t size;
@@ -30,6 +32,15 @@ inline uint8_t NextByte(FuzzInput &input)
 {
     return input.at < input.size ? input.data[input.at++] : 0;
 }
+
+// The substitute's world for one input: reset where the input begins and
+// freed wherever it returns. What an input allocates is then gone when it
+// ends, so libFuzzer sees as many frees as allocations and has no leak to
+// look for.
+struct FuzzWorld {
+    FuzzWorld() { HostReset(); }
+    ~FuzzWorld() { HostRelease(); }
+};
 
 #define FUZZ_CHECK(condition)                                                 \
     do {                                                                      \

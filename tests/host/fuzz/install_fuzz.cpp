@@ -128,7 +128,7 @@ bool IsDrivePath(const std::string &path)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzInput input = {data, size, 0};
-    HostReset();
+    FuzzWorld world;
     AppInstance = (HINSTANCE)(uintptr_t)0x400000;
     HoverSlot = SLOT_NONE;
     CurrentInstallState = INSTALL_NONE;

@@ -208,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     DoubleByte = (mode & 1) != 0;
     bool start = (mode & 2) != 0;
-    HostReset();
+    FuzzWorld world;
     HostSetCodePage(DoubleByte ? 932 : 1252);
     HostAddFolder("C:\\WORK");
     HostAddFolder("\\\\server\\share");

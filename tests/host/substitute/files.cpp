@@ -31,19 +31,22 @@ static bool HasDrive(const std::string &path)
     return path.size() >= 2 && path[1] == ':' && isalpha((unsigned char)path[0]);
 }
 
-// Splits at separators, stepping whole characters of the code page.
+// Splits at separators, stepping whole characters of the code page. Each
+// part is copied once, whole: this runs for every path of every call.
 static std::vector<std::string> SplitComponents(const std::string &text)
 {
-    std::vector<std::string> parts(1);
-    const char *start = text.c_str();
-    for (const char *at = start; *at != '\0';) {
+    std::vector<std::string> parts;
+    const char *part = text.c_str();
+    const char *at = part;
+    while (*at != '\0') {
         const char *next = CharNextA(at);
-        if (next == at + 1 && IsSeparator(*at))
-            parts.emplace_back();
-        else
-            parts.back().append(at, next);
+        if (next == at + 1 && IsSeparator(*at)) {
+            parts.emplace_back(part, at);
+            part = next;
+        }
         at = next;
     }
+    parts.emplace_back(part, at);
     return parts;
 }
 
@@ -140,10 +143,10 @@ static HostFile &AddEntry(const std::string &path, DWORD attributes)
         fprintf(stderr, "substitute: cannot add the path \"%s\"\n", path.c_str());
         abort();
     }
-    for (std::string parent = ParentOf(full); !parent.empty(); parent = ParentOf(parent)) {
-        if (FindFile(parent) == nullptr)
-            Host.files[HostLower(parent)] = HostFile{parent, FILE_ATTRIBUTE_DIRECTORY, false, HostProgram()};
-    }
+    // Every entry was added with all of its parents, so the walk up ends at
+    // the first parent that is already there.
+    for (std::string parent = ParentOf(full); !parent.empty() && FindFile(parent) == nullptr; parent = ParentOf(parent))
+        Host.files[HostLower(parent)] = HostFile{parent, FILE_ATTRIBUTE_DIRECTORY, false, HostProgram()};
     HostFile &file = Host.files[HostLower(full)];
     file.path = full;
     file.attributes = attributes;

@@ -18,6 +18,11 @@ void HostReset()
     HostResetFiles();
 }
 
+void HostRelease()
+{
+    Host = HostState();
+}
+
 void HostFail(HostOp op, DWORD error)
 {
     Host.failing[op] = true;
