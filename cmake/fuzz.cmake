@@ -5,7 +5,10 @@
 # a plain model of the rules, and runs for a fixed time as a test with the
 # label "fuzz".
 enable_testing()
-set(FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+# Optimised as fuzzing builds usually are: unoptimised, the instrumented
+# standard containers of the substitute and the models cost more than the
+# program's own code.
+set(FUZZ_FLAGS -O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 set(FUZZ_SECONDS 15 CACHE STRING "How long each fuzz target runs in the tests")
 
 file(GLOB SUBSTITUTE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/substitute/*.cpp)
