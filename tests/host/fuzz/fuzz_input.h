@@ -1,5 +1,6 @@
 // Takes a fuzzer's bytes apart into the texts a target needs: each text runs
-// to the next zero byte (or the end), so any input gives some texts.
+// to the next zero byte (or the end), so any input gives some texts. Bytes
+// read past the end are 0, so an input that stops early asks for nothing more.
 #ifndef AUTORUN_FUZZ_INPUT_H
 #define AUTORUN_FUZZ_INPUT_H
 
