@@ -167,8 +167,13 @@ std::string CommandLine(const std::vector<std::string> &arguments, std::string *
 
 const uint64_t HandleBase = 0x1234567800000010ull;
 
-// A started program's C run-time reads handle-sized entries.
+// A started program's C run-time reads handle-sized entries: 4 bytes in the
+// shipped 32-bit build, whatever this build's handles are otherwise.
+#ifdef EXPECT_FOUR_BYTE_ENTRIES
+const size_t EntrySize = 4;
+#else
 const size_t EntrySize = sizeof(HANDLE);
+#endif
 
 // One of the launcher's standard handles: none, INVALID_HANDLE_VALUE or a
 // handle of any file type, the remote bit and unknown types included.
