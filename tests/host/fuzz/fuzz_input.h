@@ -34,6 +34,15 @@ inline uint8_t NextByte(FuzzInput &input)
     return input.at < input.size ? input.data[input.at++] : 0;
 }
 
+// Four bytes, the first the lowest.
+inline uint32_t NextWord(FuzzInput &input)
+{
+    uint32_t word = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        word |= (uint32_t)NextByte(input) << shift;
+    return word;
+}
+
 // The substitute's world for one input: reset where the input begins and
 // freed wherever it returns. What an input allocates is then gone when it
 // ends, so libFuzzer sees as many frees as allocations and has no leak to
