@@ -5,7 +5,10 @@
 # a plain model of the rules, and runs for a fixed time as a test with the
 # label "fuzz".
 enable_testing()
-set(FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+# Optimised as fuzzing builds usually are: unoptimised, the instrumented
+# standard containers of the substitute and the models cost more than the
+# program's own code.
+set(FUZZ_FLAGS -O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 set(FUZZ_SECONDS 15 CACHE STRING "How long each fuzz target runs in the tests")
 
 file(GLOB SUBSTITUTE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/substitute/*.cpp)
@@ -19,20 +22,32 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/host/substitute/text.cpp P
 
 include(cmake/program.cmake)
 add_program_library(program ${FUZZ_FLAGS} -fsanitize=fuzzer-no-link)
+# The shipped 32-bit build hands its children 4-byte handles: a second copy
+# of the program built that way, for a second launch target.
+add_program_library(program_entry4 ${FUZZ_FLAGS} -fsanitize=fuzzer-no-link)
+target_compile_definitions(program_entry4 PUBLIC HANDLE_ENTRY_SIZE=4)
+
+# A target built from source against a copy of the program, starting from the
+# committed seeds and dictionary of the target named seeds.
+function(add_fuzz_target name source library seeds)
+    add_executable(${name} ${source})
+    target_compile_options(${name} PRIVATE ${FUZZ_FLAGS} -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE ${FUZZ_FLAGS} -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${library})
+    # New inputs go to the build's corpus; the committed seeds and the
+    # dictionary of separators and limits are only read.
+    set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus/${name})
+    file(MAKE_DIRECTORY ${corpus})
+    add_test(NAME ${name} COMMAND ${name} -max_total_time=${FUZZ_SECONDS} -seed=1 -max_len=4096
+             -dict=${CMAKE_SOURCE_DIR}/tests/host/fuzz/${seeds}.dict ${corpus}
+             ${CMAKE_SOURCE_DIR}/tests/host/fuzz/corpus/${seeds})
+    set_tests_properties(${name} PROPERTIES LABELS fuzz)
+endfunction()
 
 file(GLOB FUZZ_TARGETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/fuzz/*_fuzz.cpp)
 foreach(source ${FUZZ_TARGETS})
     get_filename_component(name ${source} NAME_WE)
-    add_executable(${name} ${source})
-    target_compile_options(${name} PRIVATE ${FUZZ_FLAGS} -fsanitize=fuzzer)
-    target_link_options(${name} PRIVATE ${FUZZ_FLAGS} -fsanitize=fuzzer)
-    target_link_libraries(${name} PRIVATE program)
-    # New inputs go to the build's corpus; the committed seeds and the
-    # dictionary of separators and limits are only read.
-    set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus/${name})
-    set(seeds ${CMAKE_SOURCE_DIR}/tests/host/fuzz/corpus/${name})
-    file(MAKE_DIRECTORY ${corpus})
-    add_test(NAME ${name} COMMAND ${name} -max_total_time=${FUZZ_SECONDS} -seed=1 -max_len=4096
-             -dict=${CMAKE_SOURCE_DIR}/tests/host/fuzz/${name}.dict ${corpus} ${seeds})
-    set_tests_properties(${name} PROPERTIES LABELS fuzz)
+    add_fuzz_target(${name} ${source} program ${name})
 endforeach()
+add_fuzz_target(launch_fuzz_entry4 ${CMAKE_SOURCE_DIR}/tests/host/fuzz/launch_fuzz.cpp program_entry4 launch_fuzz)
+target_compile_definitions(launch_fuzz_entry4 PRIVATE EXPECT_FOUR_BYTE_ENTRIES)

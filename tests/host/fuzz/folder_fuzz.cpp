@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     LANGID language = (LANGID)(NextByte(input) | NextByte(input) << 8);
     std::string module = NextText(input);
     bool doubleByte = (mode & 1) != 0;
-    HostReset();
+    FuzzWorld world;
     HostSetCodePage(doubleByte ? 932 : 1252);
     HostSetModulePath(module);
     HostSetLanguage(language);

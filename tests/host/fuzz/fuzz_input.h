@@ -1,5 +1,6 @@
 // Takes a fuzzer's bytes apart into the texts a target needs: each text runs
-// to the next zero byte (or the end), so any input gives some texts.
+// to the next zero byte (or the end), so any input gives some texts. Bytes
+// read past the end are 0, so an input that stops early asks for nothing more.
 #ifndef AUTORUN_FUZZ_INPUT_H
 #define AUTORUN_FUZZ_INPUT_H
 
@@ -9,6 +10,8 @@
 #include <stdlib.h>
 
 #include <string>
+
+#include "substitute/substitute.h"
 
 struct FuzzInput {
     const uint8_t *data;
@@ -30,6 +33,24 @@ inline uint8_t NextByte(FuzzInput &input)
 {
     return input.at < input.size ? input.data[input.at++] : 0;
 }
+
+// Four bytes, the first the lowest.
+inline uint32_t NextWord(FuzzInput &input)
+{
+    uint32_t word = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        word |= (uint32_t)NextByte(input) << shift;
+    return word;
+}
+
+// The substitute's world for one input: reset where the input begins and
+// freed wherever it returns. What an input allocates is then gone when it
+// ends, so libFuzzer sees as many frees as allocations and has no leak to
+// look for.
+struct FuzzWorld {
+    FuzzWorld() { HostReset(); }
+    ~FuzzWorld() { HostRelease(); }
+};
 
 #define FUZZ_CHECK(condition)                                                 \
     do {                                                                      \

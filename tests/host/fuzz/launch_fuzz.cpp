@@ -1,11 +1,16 @@
 // Any "PATH" value, program name and arguments, in either code page, through
 // one starting service, with a program, folder or file placed where the
-// search may find it, the elevation road, a standard-handle table (the
-// launcher's own or one it was handed) and, on request, one failing
-// allocation. A plain model of the rules, written apart from the services,
-// says which candidates are tried in which order, what starts, with which
-// command line and handle table, and what the service returns; the
-// sanitizers watch every working copy.
+// search may find it, the elevation road (with or without the shell library
+// and its ShellExecuteExA), a standard-handle table (the launcher's own, from
+// handles of any kind and type, or one it was handed), "PATH" changing
+// between its two reads, and, on request, one failing allocation; before the
+// start, the directory service may move to a folder on a drive or a share,
+// with the read-back of the directory failing, too long or spelled as the
+// platform likes, and the per-drive variable refused. A plain model of the
+// rules, written apart from the services, says which candidates are tried in
+// which order, what starts, where, with which command line and handle table,
+// what each service returns and which variable it sets; the sanitizers watch
+// every working copy.
 #include <string.h>
 
 #include <vector>
@@ -162,23 +167,72 @@ std::string CommandLine(const std::vector<std::string> &arguments, std::string *
 
 const uint64_t HandleBase = 0x1234567800000010ull;
 
+// A started program's C run-time reads handle-sized entries: 4 bytes in the
+// shipped 32-bit build, whatever this build's handles are otherwise.
+#ifdef EXPECT_FOUR_BYTE_ENTRIES
+const size_t EntrySize = 4;
+#else
+const size_t EntrySize = sizeof(HANDLE);
+#endif
+
+// One of the launcher's standard handles: none, INVALID_HANDLE_VALUE or a
+// handle of any file type, the remote bit and unknown types included.
+struct StandardHandle {
+    HANDLE handle;
+    DWORD type;
+};
+
 // The table a started program gets: one handed over with more than three
-// entries as it came, otherwise the launcher's three standard handles.
-std::vector<BYTE> ExpectedTable(const DWORD types[3], const std::vector<BYTE> &inherited)
+// entries as it came, otherwise the launcher's three standard handles. A
+// handle that is none, or of the unknown type, is no handle: a device entry
+// holding -1. The low byte says what the rest is, whatever the upper bits.
+std::vector<BYTE> ExpectedTable(const StandardHandle standard[3], const std::vector<BYTE> &inherited)
 {
     if (inherited.size() >= 4 && inherited[3] < 0x80 && (inherited[0] | inherited[1] << 8 | inherited[2] << 16 | inherited[3] << 24) > 3)
         return inherited;
     std::vector<BYTE> table = {3, 0, 0, 0};
+    std::vector<uint64_t> values;
     for (int i = 0; i < 3; i++) {
-        DWORD kind = types[i] & ~0x8000u;
-        table.push_back(kind == FILE_TYPE_UNKNOWN || kind == FILE_TYPE_CHAR ? 0xC1 : kind == FILE_TYPE_PIPE ? 0x89 : 0x81);
+        bool none = standard[i].handle == nullptr || standard[i].handle == INVALID_HANDLE_VALUE ||
+                    standard[i].type == FILE_TYPE_UNKNOWN;
+        DWORD low = standard[i].type & 0xFF;
+        table.push_back(none || low == FILE_TYPE_CHAR ? 0xC1 : low == FILE_TYPE_PIPE ? 0x89 : 0x81);
+        values.push_back(none ? ~0ull : (uint64_t)(uintptr_t)standard[i].handle);
     }
-    for (int i = 0; i < 3; i++) {
-        uint64_t value = types[i] == FILE_TYPE_UNKNOWN ? ~0ull : HandleBase + 4 * i;
-        for (size_t b = 0; b < sizeof(HANDLE); b++)
+    for (uint64_t value : values) {
+        for (size_t b = 0; b < EntrySize; b++)
             table.push_back((BYTE)(value >> (8 * b)));
     }
     return table;
+}
+
+// The folders ChangeDirectory may be sent to, and the current directory each
+// gives when it is one: a drive's, spelled in lower case, on a network share,
+// relative, missing, a file, an unknown share.
+struct Folder {
+    const char *path;
+    const char *full;  // null: SetCurrentDirectoryA fails
+};
+const Folder Folders[] = {
+    {"C:\\WORK", "C:\\WORK"},
+    {"c:\\work\\sub", "c:\\work\\sub"},
+    {"\\\\server\\share", "\\\\server\\share"},
+    {"\\\\server\\share\\sub", "\\\\server\\share\\sub"},
+    {"sub", "C:\\WORK\\sub"},
+    {"C:\\missing", nullptr},
+    {"C:\\WORK\\file.txt", nullptr},
+    {"\\\\server\\other", nullptr},
+};
+
+// The per-drive variable ChangeDirectory sets for a directory read back:
+// none for a network path, which begins with two backslashes or two "/".
+bool DriveVariable(const std::string &directory, std::string *name)
+{
+    if (directory.size() >= 2 && Separator(directory[0]) && directory[1] == directory[0])
+        return false;
+    char drive = directory[0] >= 'a' && directory[0] <= 'z' ? (char)(directory[0] - 'a' + 'A') : directory[0];
+    *name = std::string("=") + drive + ":";
+    return true;
 }
 
 DWORD ExistenceError(const std::string &path)
@@ -205,35 +259,123 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<BYTE> inherited;
     for (uint8_t count = NextByte(input); count > 0 && input.at < input.size; count--)
         inherited.push_back(NextByte(input));
+    // The rest, absent from shorter inputs: the shell library, "PATH" read
+    // twice, the directory service, and each standard handle in full.
+    uint8_t system = NextByte(input);
+    uint8_t directory = NextByte(input);
+    DWORD directoryCount = MAX_PATH + 1 + NextByte(input);
+    uint8_t standardBytes[3] = {NextByte(input), NextByte(input), NextByte(input)};
+    std::string reported = NextText(input);
+    std::string changedPath = NextText(input);
 
     DoubleByte = (mode & 1) != 0;
     bool start = (mode & 2) != 0;
-    HostReset();
+    bool shellLoads = (system & 1) == 0;
+    bool shellExports = (system & 2) == 0;
+    bool pathChanges = (system & 4) != 0;
+    bool changesDirectory = (directory & 1) != 0;
+    bool readFails = (directory & 2) != 0;
+    bool countForced = (directory & 4) != 0;
+    bool variableFails = (directory & 8) != 0;
+    const Folder &folder = Folders[(directory >> 4) % (sizeof Folders / sizeof Folders[0])];
+
+    FuzzWorld world;
     HostSetCodePage(DoubleByte ? 932 : 1252);
-    HostAddFolder("C:\\WORK");
-    HostAddFolder("\\\\server\\share");
+    HostAddFolder("C:\\WORK\\sub");
+    HostAddFile("C:\\WORK\\file.txt");
+    HostAddFolder("\\\\server\\share\\sub");
     HostSetCurrentDirectory("C:\\WORK");
     if ((mode & 4) != 0)
         HostSetEnvironment("PATH", path);
+    if (pathChanges)
+        HostChangeAfterRead("PATH", changedPath);
     if ((handles & 0x80) != 0)
         HostSetInheritedTable(inherited);
+    // A handle byte of 0 leaves the stream to the two bits of the first
+    // handle byte; any other gives it a handle and a type of its own.
     const DWORD streams[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
-    DWORD types[3];
+    StandardHandle standard[3];
     for (int i = 0; i < 3; i++) {
-        types[i] = (handles >> (2 * i)) & 3;
-        if (types[i] != FILE_TYPE_UNKNOWN && (handles & 0x40) != 0)
-            types[i] |= 0x8000;
-        if (types[i] != FILE_TYPE_UNKNOWN)
-            HostSetStdHandle(streams[i], (HANDLE)(uintptr_t)(HandleBase + 4 * i), types[i]);
+        HANDLE own = (HANDLE)(uintptr_t)(HandleBase + 4 * i);
+        uint8_t full = standardBytes[i];
+        if (full == 0) {
+            DWORD type = (handles >> (2 * i)) & 3;
+            if (type != FILE_TYPE_UNKNOWN && (handles & 0x40) != 0)
+                type |= 0x8000;
+            standard[i] = StandardHandle{type != FILE_TYPE_UNKNOWN ? own : nullptr, type};
+        } else {
+            HANDLE handle = (full & 0x20) != 0 ? INVALID_HANDLE_VALUE : (full & 0x40) != 0 ? nullptr : own;
+            DWORD type = (full & 7) | ((full & 8) != 0 ? 0x8000 : 0) | ((full & 0x10) != 0 ? 0x100 : 0);
+            standard[i] = StandardHandle{handle, type};
+        }
+        if (standard[i].handle != nullptr)
+            HostSetStdHandle(streams[i], standard[i].handle, standard[i].type);
+    }
+    if (!shellLoads)
+        HostFail(OP_LoadLibraryA, ERROR_MOD_NOT_FOUND);
+    if (!shellExports)
+        HostFail(OP_GetProcAddress, ERROR_PROC_NOT_FOUND);
+    if (readFails)
+        HostFail(OP_GetCurrentDirectoryA, ERROR_ACCESS_DENIED);
+    if (countForced)
+        HostForceDirectoryCount(directoryCount);
+    if (variableFails)
+        HostFail(OP_SetEnvironmentVariableA, ERROR_NOT_ENOUGH_MEMORY);
+    HostReportDirectory(reported);
+
+    // What GetCurrentDirectoryA gives in the current directory: the text,
+    // and whether it came whole into the 261 bytes the services read it into.
+    std::string current = "C:\\WORK";
+    auto readBack = [&](std::string *text) {
+        *text = reported.empty() ? current : reported;
+        return !countForced && !readFails && text->size() <= MAX_PATH;
+    };
+
+    // The directory service first, when asked: the directory it leaves, its
+    // result, and the per-drive variable it sets (or not).
+    if (changesDirectory) {
+        HostClearCalls();
+        int result = ChangeDirectory(folder.path);
+        std::string text, variable, value;
+        int expected = -1;
+        bool setsVariable = false;
+        if (folder.full != nullptr) {
+            current = folder.full;
+            if (readBack(&text)) {
+                setsVariable = DriveVariable(text, &variable);
+                expected = setsVariable && variableFails ? -1 : 0;
+            }
+        }
+        FUZZ_CHECK(result == expected);
+        FUZZ_CHECK(HostCurrentDirectory() == current);
+        FUZZ_CHECK(HostCallsOf(OP_GetCurrentDirectoryA).size() == (folder.full != nullptr ? 1u : 0u));
+        std::vector<HostCall> sets = HostCallsOf(OP_SetEnvironmentVariableA);
+        FUZZ_CHECK(sets.size() == (setsVariable ? 1u : 0u));
+        if (setsVariable) {
+            FUZZ_CHECK(sets[0].text == variable);
+            FUZZ_CHECK(HostGetEnvironment(variable, &value) == !variableFails);
+            FUZZ_CHECK(variableFails || value == text);
+        }
+        HostClearCalls();
+    }
+
+    // "PATH" as the search reads it: its value when the search asks for its
+    // size, then whatever it holds at the second read, unless that has
+    // grown past the size asked for.
+    bool hasPath = (mode & 4) != 0;
+    std::string searchPath = path;
+    if (hasPath && pathChanges) {
+        hasPath = changedPath.size() <= path.size();
+        searchPath = changedPath;
     }
 
     // One thing where the search may look, at one of its candidates or at
     // the name itself: a program (which may need elevation), a folder, a
     // plain file, or nothing at all.
-    bool searches = (mode & 4) != 0 && (start ? !HasCharacter(name, '\\') && !HasCharacter(name, '/') &&
-                                                     !(name.size() >= 2 && name[1] == ':')
-                                              : !HasCharacter(name, '/'));
-    std::vector<std::string> candidates = searches ? Candidates(path, name, !start) : std::vector<std::string>();
+    bool searches = hasPath && (start ? !HasCharacter(name, '\\') && !HasCharacter(name, '/') &&
+                                            !(name.size() >= 2 && name[1] == ':')
+                                      : !HasCharacter(name, '/'));
+    std::vector<std::string> candidates = searches ? Candidates(searchPath, name, !start) : std::vector<std::string>();
     std::vector<std::string> places = candidates;
     places.insert(places.begin(), name);
     std::vector<std::string> placeProbes = ProbesOf(places[(placement & 0x1F) % places.size()]);
@@ -297,7 +439,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     std::string rest;
     std::string commandLine = CommandLine(arguments, &rest);
-    std::vector<BYTE> table = ExpectedTable(types, (handles & 0x80) != 0 ? inherited : std::vector<BYTE>());
+    std::vector<BYTE> table = ExpectedTable(standard, (handles & 0x80) != 0 ? inherited : std::vector<BYTE>());
+    // Where the shell starts a program: the directory read back when it came
+    // whole, otherwise no directory at all, which the shell takes as the
+    // current one.
+    std::string shellDirectory;
+    bool shellDirectoryGiven = readBack(&shellDirectory);
 
     // The model: the name, then the candidates, each tried with its probes.
     size_t nextProbe = 0, nextStart = 0;
@@ -319,11 +466,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(!created.viaShell && created.application == probe && created.commandLine == commandLine);
             FUZZ_CHECK(created.reserved2 == table);
             error = created.error;
-            if (error == ERROR_ELEVATION_REQUIRED) {
+            // Without the shell library, or without its ShellExecuteExA, a
+            // program that needs elevation fails to start with the 740.
+            if (error == ERROR_ELEVATION_REQUIRED && shellLoads && shellExports) {
                 FUZZ_CHECK(nextStart < starts.size());
                 const HostStart &shell = starts[nextStart++];
                 FUZZ_CHECK(shell.viaShell && shell.application == probe && shell.commandLine == rest);
                 FUZZ_CHECK(shell.shellMask == (SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI));
+                FUZZ_CHECK(shell.directoryNull == !shellDirectoryGiven);
+                FUZZ_CHECK(!shellDirectoryGiven || shell.directory == shellDirectory);
                 if (shell.error == 0) {
                     startedHere = true;
                     expectedResult = program.shellGivesNoProcess ? 0 : 3;

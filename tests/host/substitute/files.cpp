@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <utility>
+
 static const DWORD DIRECTORY_INVALID = 267;
 static const DWORD INVALID_NAME = 123;
 
@@ -31,19 +33,22 @@ static bool HasDrive(const std::string &path)
     return path.size() >= 2 && path[1] == ':' && isalpha((unsigned char)path[0]);
 }
 
-// Splits at separators, stepping whole characters of the code page.
+// Splits at separators, stepping whole characters of the code page. Each
+// part is copied once, whole: this runs for every path of every call.
 static std::vector<std::string> SplitComponents(const std::string &text)
 {
-    std::vector<std::string> parts(1);
-    const char *start = text.c_str();
-    for (const char *at = start; *at != '\0';) {
+    std::vector<std::string> parts;
+    const char *part = text.c_str();
+    const char *at = part;
+    while (*at != '\0') {
         const char *next = CharNextA(at);
-        if (next == at + 1 && IsSeparator(*at))
-            parts.emplace_back();
-        else
-            parts.back().append(at, next);
+        if (next == at + 1 && IsSeparator(*at)) {
+            parts.emplace_back(part, at);
+            part = next;
+        }
         at = next;
     }
+    parts.emplace_back(part, at);
     return parts;
 }
 
@@ -67,9 +72,12 @@ static std::string RootOf(const std::string &full)
     return "\\\\" + parts[0] + (parts.size() > 1 ? "\\" + parts[1] : "");
 }
 
-// The full path Windows would make of path, spelled as given. UNC paths
-// keep "\\server\share" as their root.
-static bool FullPath(const std::string &path, std::string *full)
+// A path as Windows makes it full, spelled as given: its root ("C:", or
+// "\\server\share" for a UNC path) and its components, ".." resolved and
+// trailing dots and spaces dropped. Split once: a parent is the root and the
+// leading components, so no one cuts inside a component (at a trail byte
+// equal to a backslash) or takes a path apart again.
+static bool ParsePath(const std::string &path, std::string *root, std::vector<std::string> *kept)
 {
     if (path.empty())
         return false;
@@ -85,46 +93,54 @@ static bool FullPath(const std::string &path, std::string *full)
     else
         absolute = Host.currentDirectory + "\\" + path;
 
-    std::string root;
     std::vector<std::string> parts;
     if (IsUnc(absolute)) {
         parts = SplitComponents(absolute.substr(2));
         if (parts.size() < 2 || parts[0].empty() || parts[1].empty())
             return false;
-        root = "\\\\" + parts[0] + "\\" + parts[1];
+        *root = "\\\\" + parts[0] + "\\" + parts[1];
         parts.erase(parts.begin(), parts.begin() + 2);
     } else {
-        root = absolute.substr(0, 2);
+        *root = absolute.substr(0, 2);
         parts = SplitComponents(absolute.substr(2));
     }
-    std::vector<std::string> kept;
-    for (std::string part : parts) {
+    kept->clear();
+    for (std::string &part : parts) {
         if (part == "..") {
-            if (!kept.empty())
-                kept.pop_back();
+            if (!kept->empty())
+                kept->pop_back();
             continue;
         }
         while (!part.empty() && (part.back() == ' ' || part.back() == '.'))
             part.pop_back();
         if (!part.empty())
-            kept.push_back(part);
+            kept->push_back(std::move(part));
     }
-    *full = root;
-    for (const std::string &part : kept)
-        *full += "\\" + part;
-    if (kept.empty() && !IsUnc(root))
-        *full += "\\";
     return true;
 }
 
-// Empty for a root. Goes through FullPath, so a trail byte equal to a
-// backslash does not cut.
-static std::string ParentOf(const std::string &full)
+// The root and its first count components as a full path: a drive's root
+// keeps its backslash, a share's has none.
+static std::string JoinPath(const std::string &root, const std::vector<std::string> &parts, size_t count)
 {
-    std::string parent;
-    if (!FullPath(full + "\\..", &parent) || HostLower(parent) == HostLower(full))
-        return "";
-    return parent;
+    std::string full = root;
+    for (size_t i = 0; i < count; i++) {
+        full += '\\';
+        full += parts[i];
+    }
+    if (count == 0 && !IsUnc(root))
+        full += '\\';
+    return full;
+}
+
+static bool FullPath(const std::string &path, std::string *full)
+{
+    std::string root;
+    std::vector<std::string> parts;
+    if (!ParsePath(path, &root, &parts))
+        return false;
+    *full = JoinPath(root, parts, parts.size());
+    return true;
 }
 
 static HostFile *FindFile(const std::string &full)
@@ -135,16 +151,25 @@ static HostFile *FindFile(const std::string &full)
 
 static HostFile &AddEntry(const std::string &path, DWORD attributes)
 {
-    std::string full;
-    if (!FullPath(path, &full)) {
+    std::string root;
+    std::vector<std::string> parts;
+    if (!ParsePath(path, &root, &parts)) {
         fprintf(stderr, "substitute: cannot add the path \"%s\"\n", path.c_str());
         abort();
     }
-    for (std::string parent = ParentOf(full); !parent.empty(); parent = ParentOf(parent)) {
-        if (FindFile(parent) == nullptr)
+    std::string full = JoinPath(root, parts, parts.size());
+    std::string key = HostLower(full);
+    // Every entry was added with all of its parents: an entry already there
+    // needs none, and the walk up ends at the first parent that is there.
+    if (Host.files.count(key) == 0) {
+        for (size_t count = parts.size(); count-- > 0;) {
+            std::string parent = JoinPath(root, parts, count);
+            if (FindFile(parent) != nullptr)
+                break;
             Host.files[HostLower(parent)] = HostFile{parent, FILE_ATTRIBUTE_DIRECTORY, false, HostProgram()};
+        }
     }
-    HostFile &file = Host.files[HostLower(full)];
+    HostFile &file = Host.files[key];
     file.path = full;
     file.attributes = attributes;
     return file;
@@ -177,10 +202,13 @@ void HostSetPathError(const std::string &path, DWORD error)
 // The entry path names, or null and the error Windows gives.
 HostFile *HostLookup(const std::string &path, DWORD *error, std::string *full)
 {
-    if (!FullPath(path, full)) {
+    std::string root;
+    std::vector<std::string> parts;
+    if (!ParsePath(path, &root, &parts)) {
         *error = INVALID_NAME;
         return nullptr;
     }
+    *full = JoinPath(root, parts, parts.size());
     auto failing = Host.pathErrors.find(HostLower(*full));
     if (failing != Host.pathErrors.end()) {
         *error = failing->second;
@@ -189,9 +217,7 @@ HostFile *HostLookup(const std::string &path, DWORD *error, std::string *full)
     HostFile *file = FindFile(*full);
     if (file != nullptr)
         return file;
-    std::string root = RootOf(*full);
-    std::string parent = ParentOf(*full);
-    HostFile *folder = parent.empty() ? nullptr : FindFile(parent);
+    HostFile *folder = parts.empty() ? nullptr : FindFile(JoinPath(root, parts, parts.size() - 1));
     if (IsUnc(root) && FindFile(root) == nullptr)
         *error = ERROR_BAD_NETPATH;
     else if (folder != nullptr && (folder->attributes & FILE_ATTRIBUTE_DIRECTORY))

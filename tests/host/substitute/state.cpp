@@ -16,6 +16,14 @@ void HostReset()
     // A 638x484 window centred on a 1024x768 screen.
     Host.windowRect = RECT{193, 142, 831, 626};
     HostResetFiles();
+    // Room for the calls of a whole start or repaint, so that recording them
+    // does not copy the record over and over.
+    Host.calls.reserve(128);
+}
+
+void HostRelease()
+{
+    Host = HostState();
 }
 
 void HostFail(HostOp op, DWORD error)

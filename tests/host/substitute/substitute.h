@@ -57,6 +57,9 @@ struct HostCall {
 
 // Puts every piece of substitute state back to its start value.
 void HostReset();
+// Frees everything the substitute holds; HostReset comes before its next use.
+// A fuzz input ends with it, so that no input's memory outlives the input.
+void HostRelease();
 
 // A failing operation returns its failure value and leaves this error.
 // OP_LoadLibraryA or OP_GetProcAddress failing stands for a system without
