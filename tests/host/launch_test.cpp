@@ -726,7 +726,10 @@ TEST_F(Launch, ElevationGoesThroughTheShell)
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(Probed(), std::vector<std::string>{".\\setup.exe"});
         const std::vector<HostStart> &starts = HostStarts();
-        ASSERT_EQ(starts.size(), c.shellAsked ? 2u : 1u);
+        EXPECT_EQ(starts.size(), c.shellAsked ? 2u : 1u);
+        // The other rows still run when one starts the wrong number of times.
+        if (starts.size() != (c.shellAsked ? 2u : 1u))
+            continue;
         EXPECT_FALSE(starts[0].viaShell);
         if (c.shellAsked) {
             const HostStart &shell = starts[1];
