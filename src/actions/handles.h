@@ -1,5 +1,5 @@
 // The table of standard handles that a started program's C run-time finds
-// in its startup record. Part of the launch services.
+// in its startup record; it belongs to the launch services.
 #ifndef AUTORUN_HANDLES_H
 #define AUTORUN_HANDLES_H
 
