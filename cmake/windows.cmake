@@ -11,6 +11,9 @@ configure_file(res/version.h.in ${CMAKE_CURRENT_BINARY_DIR}/generated/version.h 
 # 80386, and linked without the C run-time's start files and libraries (a bare
 # Windows 95 has no MSVCRT.DLL). src/platform/entry.cpp is its entry point and
 # runtime.cpp holds the few helpers the compiler still calls.
+# The 32-bit entry's name carries its stdcall decoration (no arguments:
+# @0). The linker is made to insist on it: left to itself it would take an
+# unknown entry name for the start of the code and only warn.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(PROGRAM_ARCH_OPTIONS -march=i386)
     set(PROGRAM_ENTRY _ProgramEntry@0)
@@ -27,7 +30,8 @@ target_compile_options(autorun PRIVATE
 # memcpy's loop a call to memcpy.
 set_source_files_properties(src/platform/runtime.cpp PROPERTIES
     COMPILE_OPTIONS "-ffreestanding;-fno-builtin;-fno-tree-loop-distribute-patterns")
-target_link_options(autorun PRIVATE -nostdlib -Wl,-e,${PROGRAM_ENTRY} -s)
+target_link_options(autorun PRIVATE -nostdlib -Wl,-e,${PROGRAM_ENTRY} -Wl,--require-defined=${PROGRAM_ENTRY}
+    -Wl,--disable-stdcall-fixup -s)
 target_link_libraries(autorun PRIVATE kernel32 user32 gdi32 advapi32)
 
 # A changed picture, id, manifest or version must rebuild the resources.
