@@ -5,6 +5,7 @@
 # bare Windows 95 lacks. SHELL32 is loaded only when a start needs elevation,
 # so it is not among them. The shipped 32-bit program's header asks for
 # Windows 4.0, so that Windows 95 and NT 4.0 agree to load it.
+#   check_imports.sh WIN32_EXE WIN64_EXE
 set -u
 # The calls the program may import, by DLL. Each is in Windows 95 and in
 # Windows NT 4.0; a call added to the program must be checked against both
@@ -34,16 +35,17 @@ fail() {
     echo "FAIL: $*"
     status=1
 }
-for exe in "$@"; do
+[ $# -eq 2 ] || { echo "usage: check_imports.sh WIN32_EXE WIN64_EXE"; exit 2; }
+formats=(pei-i386 pei-x86-64)
+programs=("$1" "$2")
+for i in 0 1; do
+    exe=${programs[$i]}
+    want_format=${formats[$i]}
     if [ ! -f "$exe" ]; then
         fail "$exe is missing; build the win32 and win64 presets first"
         continue
     fi
     dump=$(x86_64-w64-mingw32-objdump -p "$exe") || { fail "objdump cannot read $exe"; continue; }
-    case "$exe" in
-        *win32*) want_format='pei-i386' ;;
-        *) want_format='pei-x86-64' ;;
-    esac
     grep -q "file format $want_format" <<<"$dump" || fail "$exe is not $want_format"
     grep -qE '^Subsystem[[:space:]]+0*2[[:space:]]' <<<"$dump" || fail "$exe is not a GUI-subsystem program"
     if [ "$want_format" = pei-i386 ]; then
@@ -55,10 +57,13 @@ for exe in "$@"; do
     fi
 
     # objdump lists each DLL's imports under its name, one call a line
-    # (hint, then name), until a blank line.
-    imports=$(awk '/^[[:space:]]*DLL Name: /{dll=$3; next}
+    # (hint, then name), until a blank line. Any other line there, an import
+    # by ordinal say, is named as unknown so that the list catches it.
+    imports=$(awk '/^[[:space:]]*DLL Name: /{dll=$3; header=1; next}
                    dll != "" && /^[[:space:]]*$/{dll=""; next}
-                   dll != "" && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ && NF == 3 {print dll, $3}' <<<"$dump")
+                   dll != "" && header && /Member-Name/ {header=0; next}
+                   dll != "" && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ && NF == 3 {print dll, $3; next}
+                   dll != "" {line=$0; gsub(/[[:space:]]+/, "_", line); print dll, "unknown:" line}' <<<"$dump")
     [ -n "$imports" ] || fail "$exe lists no imports at all"
     count=0
     while read -r dll call; do

@@ -39,11 +39,13 @@ newer=(
     'clflush[a-z]*|movnti:SSE2 cache control'
     'popcnt[wlq]?|lzcnt[wlq]?|tzcnt[wlq]?|movbe[wlq]?|crc32[bwlq]?:later integer extension'
 )
+# objdump writes prefixes before the mnemonic: "lock cmpxchg", "cs nopw".
+prefixes='((lock|rep[a-z]*|data16|addr16|[c-gs]s|notrack|bnd) +)*'
 status=0
 for entry in "${newer[@]}"; do
     pattern=${entry%%:*}
     what=${entry#*:}
-    found=$(grep -E $'^ *[0-9a-f]+:\t *'"($pattern)"'( |$)' <<<"$listing")
+    found=$(grep -E $'^ *[0-9a-f]+:\t *'"$prefixes($pattern)"'( |$)' <<<"$listing")
     if [ -n "$found" ]; then
         echo "FAIL: $exe holds $(wc -l <<<"$found") instruction(s) of the $what:"
         head -n 5 <<<"$found"
