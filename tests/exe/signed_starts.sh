@@ -33,6 +33,7 @@ mkdir -p "$TMPDIR" "$work/disc"
 xvfb_pid=""
 cleanup() {
     "$AUTORUN_WINESERVER" -k 2>/dev/null
+    "$AUTORUN_WINESERVER" -w 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }

@@ -41,7 +41,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/run-menu-check.XXXXXX") || exit 1
 folder=""
 cleanup() {
     # A mount that the command under test left behind.
-    if [ -n "$folder" ] && grep -qF " $folder " /proc/mounts; then
+    if [ -n "$folder" ] && findmnt -n --mountpoint "$folder" >/dev/null; then
         fusermount -u -z "$folder"
         rmdir "$folder"
     fi
@@ -63,7 +63,8 @@ cat >"$work/loader" <<EOF
 #!/bin/sh
 if [ "\$1" = 'D:\\autorun.exe' ]; then
     { echo "folder=\$(pwd)"; echo "d=\$(readlink "\$WINEPREFIX/dosdevices/d:")"
-      echo "setup=\$(cat English/setup.exe)"; grep " \$(pwd) " /proc/mounts; } >"$work/start.log"
+      echo "setup=\$(cat English/setup.exe)"
+      echo "mount=\$(findmnt -n -o FSTYPE,OPTIONS --mountpoint "\$(pwd)")"; } >"$work/start.log"
 fi
 exec "$AUTORUN_WINE64" "\$@"
 EOF
@@ -78,9 +79,9 @@ folder=$(sed -n 's/^folder=//p' "$work/start.log")
 case "$folder" in "$root"/build/*) ;; *) fail "the menu started in $folder, not a mount point under build/: $start" ;; esac
 [ "$(sed -n 's/^d=//p' "$work/start.log")" = "$folder" ] || fail "D: is not the folder the menu started in: $start"
 grep -qxF 'setup=setup of English' "$work/start.log" || fail "the image given is not on D:: $start"
-grep -q "^[^ ]* $folder fuse[^ ]* ro[, ]" "$work/start.log" || fail "the image is not mounted read-only through FUSE: $start"
+grep -qE '^mount=fuse[^ ]* +ro(,|$)' "$work/start.log" || fail "the image is not mounted read-only through FUSE: $start"
 grep -qF '"d:"="cdrom"' "$root/build/menu-prefix/system.reg" || fail "D: is not a CD-ROM drive of the menu's prefix"
-! grep -qF " $folder " /proc/mounts || fail "the image is still mounted at $folder"
+! findmnt -n --mountpoint "$folder" >/dev/null || fail "the image is still mounted at $folder"
 [ ! -e "$folder" ] || fail "the mount point $folder is left behind"
 
 # The default image, made when missing.

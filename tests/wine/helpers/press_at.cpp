@@ -24,8 +24,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-// Only a hung menu takes this long to answer.
-#define HANG_MS 60000
+// Only a hung menu takes this long to answer; shorter than the test's own
+// limit, so that a hang is reported here, in what press-at prints.
+#define HANG_MS 20000
 
 struct Search {
     HWND found;
