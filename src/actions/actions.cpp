@@ -8,7 +8,7 @@
 #include "menu/menu.h"
 
 // The language folder's path: LauncherDir, a backslash, the folder's name
-// and the zero.
+// and the zero. A longer path is refused before anything is written.
 #define ACTION_BUFFER_SIZE 264
 
 // Each program starts in the current directory, so it is made first.
@@ -22,13 +22,13 @@ static void Play(HWND)
 static void Install(HWND window)
 {
     const char *folder = InstallFolderNames[CurrentLanguage];
-    // The folder path and its zero must fit ActionBuffer; a launcher folder
+    // The folder path and its zero must fit the buffer; a launcher folder
     // too long for it makes Install do nothing at all.
     if (strlen(LauncherDir) + 1 + strlen(folder) >= ACTION_BUFFER_SIZE)
         return;
-    char ActionBuffer[ACTION_BUFFER_SIZE];
-    wsprintfA(ActionBuffer, "%s\\%s", LauncherDir, folder);
-    ChangeDirectory(ActionBuffer);
+    char folderPath[ACTION_BUFFER_SIZE];
+    wsprintfA(folderPath, "%s\\%s", LauncherDir, folder);
+    ChangeDirectory(folderPath);
     StartAndExit(SETUP_PROGRAM, SETUP_PROGRAM, ARGUMENTS_END);
     ChangeDirectory(LauncherDir);
     RepaintMenu(window);

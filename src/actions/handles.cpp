@@ -1,3 +1,5 @@
+// The standard-handle table, byte by byte: a binary format that the
+// started program's C run-time reads, so every width and flag is fixed here.
 #include "actions/handles.h"
 
 #include <stdint.h>

@@ -5,9 +5,9 @@
 
 #include "platform/platform.h"
 
-// A child's C run-time reads handle-sized entries from the table: 4 bytes in
-// the shipped 32-bit build, 8 in a 64-bit one. The host tests build the
-// services both ways.
+// A child's C run-time reads handle-sized entries from the table: 4 bytes
+// from a 32-bit launcher such as the shipped one, 8 from a 64-bit one. The
+// host tests build the services both ways.
 #ifndef HANDLE_ENTRY_SIZE
 #define HANDLE_ENTRY_SIZE sizeof(HANDLE)
 #endif

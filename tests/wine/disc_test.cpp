@@ -5,7 +5,9 @@
 // plays and uninstalls the sample product with the pointer, answering the
 // sample programs' message boxes with the keyboard. The flow runs under
 // Wine's own Windows version and again with Wine reporting Windows 98 and
-// Windows NT 4.0: nothing in it may depend on a newer Windows.
+// Windows NT 4.0: what the system reports changes, the calls Wine offers do
+// not (that the program imports only calls those versions had is checked on
+// the program file itself).
 #include "menu_screen.h"
 
 #include <fcntl.h>

@@ -1,7 +1,6 @@
 // What the probe programs and press-at print: "key=value" lines, and for a
 // probe's report file one block between "begin" and "end" per start.
-#ifndef AUTORUN_WINE_PROBE_REPORT_H
-#define AUTORUN_WINE_PROBE_REPORT_H
+#pragma once
 
 #include <map>
 #include <string>
@@ -66,5 +65,3 @@ inline Report ParseReport(const std::string &text)
 }
 
 }  // namespace winetest
-
-#endif
