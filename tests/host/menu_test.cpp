@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "art_bitmap.h"
 #include "launcher/launcher.h"
@@ -33,16 +34,36 @@ static LPARAM PointerAt(int px, int py)
 
 // Where each button lights, both ends included, measured from the outer
 // window rectangle: what a user finds with the pointer.
-static const struct {
+struct HitZone {
     const char *name;
     int slot;
     int left, right, top, bottom;
-} HitZones[] = {
+};
+static const HitZone HitZones[] = {
     {"Play", SLOT_PLAY, 17, 143, 347, 441},
     {"Install", SLOT_INSTALL, 177, 303, 347, 441},
     {"Uninstall", SLOT_UNINSTALL, 337, 463, 347, 441},
     {"Exit", SLOT_EXIT, 489, 615, 347, 441},
 };
+
+struct ZonePoint {
+    const char *edge;
+    int px, py;
+    bool inside;
+};
+
+// On each side of a zone, halfway along it: the last point inside and the
+// first one past it.
+static std::vector<ZonePoint> EdgePoints(const HitZone &zone)
+{
+    int midX = (zone.left + zone.right) / 2, midY = (zone.top + zone.bottom) / 2;
+    return {
+        {"left, inside", zone.left, midY, true},     {"left, outside", zone.left - 1, midY, false},
+        {"right, inside", zone.right, midY, true},   {"right, outside", zone.right + 1, midY, false},
+        {"top, inside", midX, zone.top, true},       {"top, outside", midX, zone.top - 1, false},
+        {"bottom, inside", midX, zone.bottom, true}, {"bottom, outside", midX, zone.bottom + 1, false},
+    };
+}
 
 struct Draw {
     int id;
@@ -279,21 +300,15 @@ TEST_F(Menu, HitTestEdgesOfEveryButton)
         Send(WM_ACTIVATE);
         for (const auto &zone : HitZones) {
             bool usable = installed || zone.slot == SLOT_INSTALL || zone.slot == SLOT_EXIT;
-            int midX = (zone.left + zone.right) / 2, midY = (zone.top + zone.bottom) / 2;
-            const struct {
-                int px, py;
-                bool inside;
-            } points[] = {
-                {zone.left - 1, midY, false},       {zone.left, midY, true},
-                {zone.right, midY, true},           {zone.right + 1, midY, false},
-                {midX, zone.top - 1, false},        {midX, zone.top, true},
-                {midX, zone.bottom, true},          {midX, zone.bottom + 1, false},
-                {zone.left, zone.top, true},        {zone.right, zone.bottom, true},
-                {zone.left - 1, zone.top - 1, false}, {zone.right + 1, zone.bottom + 1, false},
-            };
+            // The edges, and the corners just inside and just past.
+            std::vector<ZonePoint> points = EdgePoints(zone);
+            points.insert(points.end(), {{"top left, inside", zone.left, zone.top, true},
+                                         {"bottom right, inside", zone.right, zone.bottom, true},
+                                         {"top left, outside", zone.left - 1, zone.top - 1, false},
+                                         {"bottom right, outside", zone.right + 1, zone.bottom + 1, false}});
             for (const auto &p : points) {
                 SCOPED_TRACE(testing::Message() << (installed ? "installed" : "not installed") << ", " << zone.name
-                                                << ", point " << p.px << "," << p.py);
+                                                << ", " << p.edge << " (" << p.px << "," << p.py << ")");
                 HoverSlot = SLOT_PLAY;
                 HostClearCalls();
                 EXPECT_EQ(Send(WM_NCHITTEST, PointerAt(p.px, p.py)), FALSE);
@@ -372,18 +387,7 @@ TEST_F(Menu, HitTestMeasuresFromTheOuterRectangleWhereverTheWindowIs)
     for (const auto &w : windows) {
         HostSetWindowRect(w.outer);
         for (const auto &zone : HitZones) {
-            int midX = (zone.left + zone.right) / 2, midY = (zone.top + zone.bottom) / 2;
-            const struct {
-                const char *edge;
-                int px, py;
-                bool inside;
-            } points[] = {
-                {"left, inside", zone.left, midY, true},     {"left, outside", zone.left - 1, midY, false},
-                {"right, inside", zone.right, midY, true},   {"right, outside", zone.right + 1, midY, false},
-                {"top, inside", midX, zone.top, true},       {"top, outside", midX, zone.top - 1, false},
-                {"bottom, inside", midX, zone.bottom, true}, {"bottom, outside", midX, zone.bottom + 1, false},
-            };
-            for (const auto &p : points) {
+            for (const auto &p : EdgePoints(zone)) {
                 SCOPED_TRACE(testing::Message() << w.name << ", " << zone.name << ", " << p.edge);
                 HoverSlot = SLOT_PLAY;
                 Send(WM_NCHITTEST, ScreenPointer(w.outer.left + p.px, w.outer.top + p.py));

@@ -208,9 +208,10 @@ protected:
         if (GetParam().reported[0]) {
             versionSet_ = true;
             ASSERT_NO_FATAL_FAILURE(SetVersion(GetParam().setting));
-            ASSERT_EQ(0, ReportedVersion().rfind(GetParam().reported, 0))
+            const std::string reported = ReportedVersion();
+            ASSERT_EQ(0, reported.rfind(GetParam().reported, 0))
                 << "Wine does not report " << GetParam().reported << " with the version " << GetParam().setting
-                << "; it reports " << ReportedVersion();
+                << "; it reports " << reported;
         }
         installDir_ = PrefixDir() + "/" + INSTALL_DIR;
         cleanUp_ = true;

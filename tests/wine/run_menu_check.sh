@@ -52,8 +52,10 @@ trap cleanup EXIT
 # A disc image of its own, told apart by what its English setup.exe holds,
 # named by a path relative to another folder. The loader is wrapped to note
 # what the menu's start found: its folder, drive D: and the mounts there.
+# Its language folders are the ones tools/make-disc demands, read from its list.
 mkdir -p "$work/content" "$work/elsewhere"
-for language in "Brazilian Portuguese" Dutch English French German Italian Japanese "LA Spanish" Spanish Swedish; do
+eval "$(grep -m1 '^languages=(' "$root/tools/make-disc")"
+for language in "${languages[@]}"; do
     mkdir -p "$work/content/$language"
     echo "setup of $language" >"$work/content/$language/setup.exe"
 done
