@@ -1,3 +1,5 @@
+// The resource ids that the program, its resource script and the host
+// substitute share.
 #ifndef AUTORUN_RESOURCE_H
 #define AUTORUN_RESOURCE_H
 
@@ -14,7 +16,8 @@
 #define IDB_EXIT 126
 #define IDB_EXIT_HOT 128
 
-// Named resources: the menu's dialog template and the program file's icon.
+// Named resources: the menu's dialog template, which start-up loads by name.
+// The icon is named in autorun.rc alone, since only the shell reads it.
 #define DLG_MASTER_NAME "DLG_MASTER"
 
 #endif

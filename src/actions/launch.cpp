@@ -9,6 +9,8 @@
 #define DIRECTORY_BUFFER_SIZE (MAX_PATH + 1)
 // A candidate built from "PATH" stays below MAX_PATH characters.
 #define CANDIDATE_BUFFER_SIZE MAX_PATH
+// 258 characters of a "PATH" entry, not MAX_PATH, on purpose: part of the
+// C run-time's rules that these services write out (launch.h).
 #define PATH_ENTRY_LIMIT 258
 
 #define RELATIVE_PREFIX ".\\"
@@ -286,7 +288,10 @@ static int NextQuotedEntry(const char **position, char *entry)
 }
 
 /* "PATH" as StartAndExit reads it: every ";" ends an entry and a double
-   quote is an ordinary character. An entry is cut after 258 characters, and
+   quote is an ordinary character. That is _execlp's rule, kept on purpose
+   though SpawnAndWait's differs: a quoted entry then gives a candidate that
+   Windows refuses as an invalid name, not a not-found one, so a quote ends
+   Install's search there. An entry is cut after 258 characters, and
    reading goes on one character after the cut. An empty entry (two ";" in a
    row, one at either end, an empty value) contributes nothing: the search
    goes on with the next. *position becomes NULL once the end is read. */
@@ -392,6 +397,10 @@ int ChangeDirectory(const char *path)
     // A result of the buffer's size or more is the size needed, with nothing written.
     if (length == 0 || length >= DIRECTORY_BUFFER_SIZE)
         return -1;
+    // Two backslashes or two "/", but not a mixed pair as the "PATH" search
+    // takes it: Windows returns the current directory with backslashes
+    // only, so the two tests agree on everything it can return, and the
+    // pairs are the ones the C run-time's _chdir looks for.
     if ((directory[0] == '\\' && directory[1] == '\\') || (directory[0] == '/' && directory[1] == '/'))
         return 0;
     char drive = directory[0];

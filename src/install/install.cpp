@@ -29,7 +29,10 @@ static const char *TextEnd(const char *text)
 // The command is "program -first option -second option": each "-" ends a
 // piece, wherever it stands. The folder is the first option's path from the
 // byte before its first ":" up to its last backslash. Bytes are compared one
-// by one, without double-byte stepping.
+// by one, without double-byte stepping. All of it on purpose: it is the form
+// in which the products' installers write their uninstall entries, and a
+// "-" inside a path cut it the same way in earlier versions of the menu, so
+// a stricter parse would read existing entries differently.
 static void ParseUninstallCommand(void)
 {
     const char *text = UninstallCommand.Text;
@@ -55,13 +58,19 @@ static void ParseUninstallCommand(void)
         if (*at == '\\')
             lastBackslash = at;
     }
+    // Without a backslash the folder is the one letter before the ":" (a
+    // first option "-aC:R.LOG" gives "C"), neither the whole text nor
+    // nothing: that is what earlier versions left there, and Play takes it
+    // as it takes any folder.
     if (lastBackslash != NULL)
         lastBackslash[1] = '\0';
     else
         InstallDir[1] = '\0';
 }
 
-// The value's type is not looked at: data of any type are taken as text.
+// The value's type is not looked at: data of any type are taken as text, on
+// purpose, so that an entry an installer stored as an expandable string or
+// as binary data reads as it always has.
 static LONG ReadUninstallValue(HKEY key, LPCSTR name, LPBYTE data, LPDWORD size)
 {
     DWORD type;

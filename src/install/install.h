@@ -14,6 +14,11 @@ enum InstallState {
 
 #define UNINSTALL_KEY_PATH "Software\\Microsoft\\windows\\currentversion\\uninstall\\Tervalon"
 #define UNINSTALL_VALUE_NAME "UninstallString"
+// 257 bytes offered to the read, not 256, and pieces of 256: the limits of
+// earlier versions of the menu, kept on purpose. A command of 256
+// characters is read with its zero, one of 257 is not (Play and Uninstall
+// are then not offered), so products' uninstall entries, as their
+// installers write them, read as they always have.
 #define UNINSTALL_TEXT_SIZE 257
 #define UNINSTALL_PIECE_SIZE 256
 

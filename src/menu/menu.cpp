@@ -4,6 +4,11 @@
 #include "launcher/launcher.h"
 #include "res/resource.h"
 
+// A button's slot is the number of its action, so a press hands it on as it is.
+static_assert((int)SLOT_PLAY == (int)ACTION_PLAY && (int)SLOT_INSTALL == (int)ACTION_INSTALL &&
+                  (int)SLOT_UNINSTALL == (int)ACTION_UNINSTALL && (int)SLOT_EXIT == (int)ACTION_COUNT,
+              "slots and actions are numbered alike");
+
 // Rectangles are in client coordinates, where the pictures are drawn.
 const MenuSlot MenuSlots[SLOT_COUNT] = {
     {16, 346, 128, 96, IDB_PLAY_OFF, IDB_PLAY, IDB_PLAY_HOT},
@@ -18,11 +23,12 @@ const MenuSlot MenuSlots[SLOT_COUNT] = {
 int HoverSlot = SLOT_NONE;
 InstallState CurrentInstallState = INSTALL_NONE;
 
-// Nothing is cached: each draw loads its picture afresh, made for the
-// display as it is at that moment, and frees it with its device contexts
-// before it returns. No GDI object is held between messages, so none is left
-// to free when a start ends the process from inside the window procedure;
-// the pictures lie in the program's own mapped image, so a load costs little.
+// Nothing is cached, on purpose: each draw loads its picture afresh, made
+// for the display as it is at that moment, and frees it with its device
+// contexts before it returns. No GDI object is held between messages, so
+// none is left to free when a start ends the process from inside the window
+// procedure; the pictures lie in the program's own mapped image, so a load
+// costs little.
 static void DrawSlotBitmap(HWND window, int bitmapId, int slot)
 {
     const MenuSlot &rect = MenuSlots[slot];
@@ -51,7 +57,10 @@ static int RestingPicture(int slot)
 // calls BeginPaint: the same whole-window drawing serves initialisation,
 // activation, focus and the end of an action, where there is no paint cycle.
 // WM_PAINT is answered with FALSE, so the dialog manager's own BeginPaint and
-// EndPaint then validate the window.
+// EndPaint then validate the window. The buttons are drawn Install, Exit,
+// Play, Uninstall on purpose: the order earlier versions of the menu drew
+// them in, the two always offered first. They do not overlap, so any order
+// would look the same once done; this one is kept.
 void RepaintMenu(HWND window)
 {
     static const int drawOrder[BUTTON_COUNT] = {SLOT_INSTALL, SLOT_EXIT, SLOT_PLAY, SLOT_UNINSTALL};
@@ -61,7 +70,9 @@ void RepaintMenu(HWND window)
         DrawSlotBitmap(window, RestingPicture(slot), slot);
 }
 
-// The edges themselves are outside: all four comparisons are strict.
+// The edges themselves are outside: all four comparisons are strict. Not an
+// off-by-one: earlier versions of the menu lit a button only strictly
+// inside its rectangle, and its zones are kept exactly as they were.
 static bool PointInSlot(int slot, int px, int py)
 {
     const MenuSlot &rect = MenuSlots[slot];
@@ -72,7 +83,10 @@ static bool PointInSlot(int slot, int px, int py)
 // it first for every pointer event over the window, a press included, so a
 // press finds HoverSlot already set for its own position. Its position is in
 // screen coordinates and is measured from the outer window rectangle, frame
-// included, while the pictures are placed in the client area.
+// included, while the pictures are placed in the client area. Intended, not
+// a missing ScreenToClient: earlier versions of the menu measured so, and
+// under the 3-pixel modal frame each zone lies 3 pixels up and left of its
+// picture, as the Wine suite sees it on screen.
 static void TrackPointer(HWND window, LPARAM lParam)
 {
     RECT outer;
@@ -94,45 +108,50 @@ static void TrackPointer(HWND window, LPARAM lParam)
     }
 }
 
-static void Repaint(HWND window, LPARAM)
-{
-    RepaintMenu(window);
-}
-
 // Acts on the button the latest hit test found; the press is not tested anew.
-static void PressButton(HWND window, LPARAM)
+// An action that comes back asks for the repaint, which shows the state it
+// left (an Uninstall that removed the product, say).
+static void PressButton(HWND window)
 {
     if (HoverSlot == SLOT_EXIT)
         EndDialog(window, 0);
-    else if (HoverSlot >= SLOT_PLAY && HoverSlot < SLOT_EXIT)
-        RunMenuAction(window, HoverSlot);
+    else if (HoverSlot >= SLOT_PLAY && HoverSlot < SLOT_EXIT && RunMenuAction(HoverSlot))
+        RepaintMenu(window);
 }
 
-struct MenuMessage {
-    UINT message;
-    void (*handle)(HWND window, LPARAM lParam);
-};
-
-// Everything else, WM_COMMAND from Escape and WM_CLOSE from Alt+F4
-// included, goes to the dialog manager untouched.
-static const MenuMessage MenuMessages[] = {
-    {WM_ACTIVATE, Repaint},
-    {WM_SETFOCUS, Repaint},
-    {WM_PAINT, Repaint},
-    {WM_NCHITTEST, TrackPointer},
-    {WM_INITDIALOG, Repaint},
-    {WM_LBUTTONDOWN, PressButton},
-    {WM_RBUTTONDOWN, PressButton},
-    {WM_MBUTTONDOWN, PressButton},
-};
-
+// Every message is answered FALSE, so the dialog manager's own handling
+// follows each one. Everything else goes to it untouched, on purpose: it
+// ends a dialog only when the procedure calls EndDialog, so Escape
+// (WM_COMMAND with IDCANCEL) and a close request (WM_CLOSE, which it turns
+// into the same) do nothing, as in every earlier version of the menu; Exit
+// is the one way out.
 INT_PTR CALLBACK MenuDialogProc(HWND window, UINT message, WPARAM, LPARAM lParam)
 {
-    for (const MenuMessage &entry : MenuMessages) {
-        if (entry.message == message) {
-            entry.handle(window, lParam);
-            break;
-        }
+    switch (message) {
+    case WM_INITDIALOG:
+        RepaintMenu(window);
+        return FALSE;
+    case WM_ACTIVATE:
+        RepaintMenu(window);
+        return FALSE;
+    case WM_SETFOCUS:
+        RepaintMenu(window);
+        return FALSE;
+    case WM_PAINT:
+        RepaintMenu(window);
+        return FALSE;
+    case WM_NCHITTEST:
+        TrackPointer(window, lParam);
+        return FALSE;
+    case WM_LBUTTONDOWN:
+        PressButton(window);
+        return FALSE;
+    case WM_RBUTTONDOWN:
+        PressButton(window);
+        return FALSE;
+    case WM_MBUTTONDOWN:
+        PressButton(window);
+        return FALSE;
     }
     return FALSE;
 }

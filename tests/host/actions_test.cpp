@@ -55,9 +55,12 @@ int LastCall(HostOp op)
     return -1;
 }
 
+// A press on the button of the slot, as the menu takes it once the hit test
+// has found that button: the action, then the repaint it asks for.
 HostExit Press(int slot)
 {
-    return HostRunUntilExit([slot] { RunMenuAction(HostWindow(), slot); });
+    HoverSlot = slot;
+    return HostRunUntilExit([] { MenuDialogProc(HostWindow(), WM_LBUTTONDOWN, 0, 0); });
 }
 
 // The module the substitute's bitmaps are loaded from.
@@ -276,6 +279,37 @@ TEST_F(Actions, UninstallThatCannotStartRepaintsAtOnce)
     EXPECT_TRUE(DirectoryChanges().empty());
     EXPECT_EQ(DrawnPictures(), INSTALLED_REPAINT);
     ExpectNothingHeld();
+}
+
+// An action that comes back asks for a repaint when it has done something
+// the window may have to show; the action itself draws nothing.
+TEST_F(Actions, EachActionSaysWhetherTheMenuMustBeRedrawn)
+{
+    const struct {
+        const char *what;
+        int action;
+        size_t launcherLength;  // of LauncherDir; 0 keeps D:\DISC
+        bool redraw;
+    } cases[] = {
+        {"Play that cannot start", ACTION_PLAY, 0, false},
+        {"Install that cannot start", ACTION_INSTALL, 0, true},
+        {"Install refused for its launcher folder", ACTION_INSTALL, 256, false},
+        {"Uninstall", ACTION_UNINSTALL, 0, true},
+        {"below Play", ACTION_PLAY - 1, 0, false},
+        {"Exit's number", ACTION_COUNT, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        if (c.launcherLength != 0)
+            strcpy(LauncherDir, ("D:\\" + std::string(c.launcherLength - 3, 'd')).c_str());
+        bool redraw = !c.redraw;
+        HostExit exit = HostRunUntilExit([&] { redraw = RunMenuAction(c.action); });
+        EXPECT_FALSE(exit.exited);
+        EXPECT_EQ(redraw, c.redraw);
+        EXPECT_TRUE(DrawnPictures().empty());
+        ExpectNothingHeld();
+    }
 }
 
 TEST_F(Actions, UninstallStartsInTheDirectoryAFailedPlayLeft)

@@ -1,3 +1,6 @@
+// The registry: keys under HKEY_LOCAL_MACHINE with the rights a user is
+// granted on each, their values by type, and the open, read and close that
+// the installation record makes, each recorded.
 #include "internal.h"
 
 void HostRegCreateKey(const std::string &path, REGSAM granted)

@@ -1,10 +1,16 @@
+// The menu's window: the dialog loop, its rectangle, and the GDI objects a
+// draw makes and frees, each recorded so that a test can see what was drawn
+// and that nothing was left behind.
 #include "internal.h"
 
-#include <stdarg.h>
-#include <stdio.h>
 #include <string.h>
 
-static const int BitmapResources[] = {110, 117, 118, 120, 121, 122, 123, 124, 125, 126, 128};
+#include "res/resource.h"
+
+static const int BitmapResources[] = {
+    IDB_BACKGROUND, IDB_PLAY_OFF,      IDB_PLAY,          IDB_INSTALL, IDB_PLAY_HOT, IDB_INSTALL_HOT,
+    IDB_UNINSTALL,  IDB_UNINSTALL_OFF, IDB_UNINSTALL_HOT, IDB_EXIT,    IDB_EXIT_HOT,
+};
 
 bool HostIsBitmapResource(int id)
 {
@@ -49,7 +55,7 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND own
     call.values[0] = (int)init;
     call.text = ((uintptr_t)templateName >> 16) != 0 ? templateName : "#";
     HostRecord(call);
-    if (HostFailing(OP_DialogBoxParamA) || call.text != "DLG_MASTER")
+    if (HostFailing(OP_DialogBoxParamA) || call.text != DLG_MASTER_NAME)
         return -1;
     Host.dialogEnded = false;
     proc(HOST_WINDOW, WM_INITDIALOG, 0, init);
@@ -224,14 +230,4 @@ std::vector<HostDraw> HostDraws()
             draws.push_back(HostDraw{call.values[0], call.values[1], call.values[2], call.values[3], call.values[4]});
     }
     return draws;
-}
-
-// Like the real one: at most 1024 characters and a zero are written.
-int WINAPIV wsprintfA(LPSTR buffer, LPCSTR format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    int length = vsnprintf(buffer, 1025, format, arguments);
-    va_end(arguments);
-    return length > 1024 ? 1024 : length;
 }

@@ -1,7 +1,8 @@
 // The launch services, the menu actions and the installation record's
-// registry lookup as the Windows builds compile them, run against the real
-// system under Wine, with a few system calls replaced so that the elevation
-// road can be walked and the registry access asked for can be seen: Wine's
+// registry lookup as the Windows builds compile them, with the program's own
+// start-up globals and menu, run against the real system under Wine. A few
+// system calls are replaced so that the elevation road can be walked and the
+// registry access asked for and the menu's repaint can be seen: Wine's
 // processes hold a full administrator token, so no real start ever fails
 // with 740. The real shell then starts copies of the probe, which report how
 // they were started. One line per case, then a closing line with the counts,
@@ -22,13 +23,6 @@
 #include "launcher/launcher.h"
 #include "menu/menu.h"
 
-// What start-up would have set; the actions read no more than these.
-char LauncherDir[MAX_PATH];
-int CurrentLanguage;
-const char *const InstallFolderNames[LANGUAGE_COUNT] = {
-    "Brazilian Portuguese", "Dutch", "English", "French", "German",
-    "Italian", "Japanese", "LA Spanish", "Spanish", "Swedish",
-};
 #define ENGLISH 2
 #define MENU_WINDOW ((HWND)(UINT_PTR)0x5150)
 
@@ -103,8 +97,10 @@ struct Seen {
     ShellCall shell[MAX_CALLS];
     int closes;
     HANDLE closed[MAX_CLOSES];
-    int repaints;
-    HWND repaintWindow;
+    // The menu's draws: device contexts asked for, the window of each (NULL
+    // once two differ), and the current directory at the first.
+    int draws;
+    HWND drawWindow;
     char repaintDirectory[MAX_PATH];
     int registryOpens;
     RegistryOpen registry[MAX_CALLS];
@@ -152,14 +148,21 @@ static void LogCall(const char *format, ...)
     fflush(CallLog);
 }
 
-// The menu's repaint as the actions reach it: recorded, with the current
-// directory of that moment.
-void RepaintMenu(HWND window)
+// The menu's draws after a press, which ask for the window's device context
+// one picture at a time: recorded, the first with the current directory of
+// that moment, and given none, since the menu's window here is only a
+// number. The menu then draws nothing, as on a failing device context.
+static HDC WINAPI StandInGetDC(HWND window)
 {
-    Calls.repaints++;
-    Calls.repaintWindow = window;
-    GetCurrentDirectoryA(MAX_PATH, Calls.repaintDirectory);
-    LogCall("repaint");
+    if (Calls.draws == 0) {
+        Calls.drawWindow = window;
+        GetCurrentDirectoryA(MAX_PATH, Calls.repaintDirectory);
+        LogCall("repaint");
+    } else if (Calls.drawWindow != window) {
+        Calls.drawWindow = NULL;
+    }
+    Calls.draws++;
+    return NULL;
 }
 
 static BOOL WINAPI StandInCreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
@@ -296,6 +299,7 @@ static void ReplaceImports(void)
     RealGetProcAddress = (GetProcAddressProc)ReplaceImport("GetProcAddress", (void *)StandInGetProcAddress);
     RealCloseHandle = (CloseHandleProc)ReplaceImport("CloseHandle", (void *)StandInCloseHandle);
     RealRegOpenKeyExA = (RegOpenKeyExProc)ReplaceImport("RegOpenKeyExA", (void *)StandInRegOpenKeyExA);
+    ReplaceImport("GetDC", (void *)StandInGetDC);
 }
 
 // The checker: each case collects what went wrong, the loop prints it. A
@@ -583,7 +587,9 @@ static int InstallChild(const char *launcherFolder, const char *log, const char 
     CreateProcessError = ELEVATION_REQUIRED;
     ShellError = strtoul(shellError, NULL, 10);
     ResetSeen();
-    RunMenuAction(MENU_WINDOW, SLOT_INSTALL);
+    // A press on Install, as the menu takes it once the pointer is on it.
+    HoverSlot = SLOT_INSTALL;
+    MenuDialogProc(MENU_WINDOW, WM_LBUTTONDOWN, 0, 0);
     LogCall("returned");
     static ChildOutcome outcome;
     outcome.calls = Calls;
@@ -728,8 +734,9 @@ static void DeclinedConsent(void)
         Expect("nothing started", !ReportExists(folder, program));
         if (row.install) {
             ExpectText("current directory afterwards", directory, folder);
-            if (ExpectNumber("repaints", seen.repaints, 1)) {
-                Expect("repaint of the menu window", seen.repaintWindow == MENU_WINDOW);
+            // One repaint: the background and the four buttons.
+            if (ExpectNumber("pictures drawn", seen.draws, SLOT_COUNT)) {
+                Expect("repaint of the menu window", seen.drawWindow == MENU_WINDOW);
                 ExpectText("current directory at the repaint", seen.repaintDirectory, folder);
             }
         }
