@@ -1,8 +1,5 @@
 #include "launcher/launcher.h"
 
-#include "menu/menu.h"
-#include "res/resource.h"
-
 HINSTANCE AppInstance;
 char LauncherDir[MAX_PATH];
 int CurrentLanguage;
@@ -63,7 +60,7 @@ static void CutAfterFolder(char *path)
     *cut = '\0';
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+void StartUp(HINSTANCE instance)
 {
     AppInstance = instance;
     GetModuleFileNameA(instance, LauncherDir, MAX_PATH);
@@ -71,6 +68,4 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     LauncherDir[MAX_PATH - 1] = '\0';
     CutAfterFolder(LauncherDir);
     SelectLanguage();
-    DialogBoxParamA(AppInstance, DLG_MASTER_NAME, NULL, MenuDialogProc, 0);
-    return 0;
 }

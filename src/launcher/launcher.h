@@ -1,5 +1,8 @@
 // Start-up: the module instance, the launcher's own folder and the user's
-// language. Written once by WinMain before the menu exists, read afterwards.
+// language. Written once by StartUp before the menu exists, read afterwards
+// by the menu and the actions. WinMain (winmain.cpp) runs start-up, then
+// the menu: it stands apart, so that start-up's state, which the menu
+// reads, does not depend on the menu in turn.
 #ifndef AUTORUN_LAUNCHER_H
 #define AUTORUN_LAUNCHER_H
 
@@ -12,6 +15,7 @@ extern char LauncherDir[MAX_PATH];
 extern int CurrentLanguage;
 extern const char *const InstallFolderNames[LANGUAGE_COUNT];
 
+void StartUp(HINSTANCE instance);
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
 
 #endif

@@ -1,0 +1,11 @@
+#include "launcher/launcher.h"
+
+#include "menu/menu.h"
+#include "res/resource.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    StartUp(instance);
+    DialogBoxParamA(AppInstance, DLG_MASTER_NAME, NULL, MenuDialogProc, 0);
+    return 0;
+}
