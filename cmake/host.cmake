@@ -14,13 +14,8 @@ if(AUTORUN_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# The in-memory stand-in for the Win32 calls, linked after the program.
-file(GLOB SUBSTITUTE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/substitute/*.cpp)
-add_library(substitute STATIC ${SUBSTITUTE_SOURCES})
-target_include_directories(substitute PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/host)
-target_compile_options(substitute PRIVATE -Wall -Wextra)
-
 include(cmake/program.cmake)
+add_substitute_library(-Wall -Wextra)
 add_program_library(program)
 
 file(GLOB HOST_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/*_test.cpp)
@@ -46,4 +41,9 @@ set(AUTORUN_WIN64_DIR ${CMAKE_SOURCE_DIR}/build/win64 CACHE PATH "Build folder o
 if(NOT AUTORUN_SANITIZE)
     add_subdirectory(tests/exe)
     add_subdirectory(tests/wine)
+    # The benchmark's measuring program needs the Wine harness, which exists
+    # only where the X11 development files were found.
+    if(TARGET wine_harness)
+        add_subdirectory(tools/bench)
+    endif()
 endif()

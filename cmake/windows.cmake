@@ -42,4 +42,4 @@ set_source_files_properties(res/autorun.rc PROPERTIES OBJECT_DEPENDS
 add_subdirectory(tests/wine/helpers)
 add_subdirectory(tests/wine/services)
 add_subdirectory(tools/sample-disc)
-add_subdirectory(tools/benchmark)
+add_subdirectory(tools/bench)
