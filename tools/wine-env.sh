@@ -1,14 +1,21 @@
-# Sourced by the commands and checks that run Wine from the shell.
+#!/usr/bin/env bash
+# Sourced by the commands and checks that run Wine from the shell; run, it
+# prints the three loaders as NAME=PATH lines, for programs that cannot
+# source it (the Wine tests' harness).
 #
 # The Wine loaders, named here and nowhere else. Debian's wine64 and wine32
 # packages put them in /usr/lib/wine and put no wine command on PATH; the
 # 64-bit loader hands a 32-bit program to the 32-bit one by itself. Each can
-# be overridden from the environment (tools/wine-prefix --print-loaders
-# gives the three to programs that cannot source this file).
+# be overridden from the environment.
 : "${AUTORUN_WINE64:=/usr/lib/wine/wine64}"
 : "${AUTORUN_WINE32:=/usr/lib/wine/wine}"
 : "${AUTORUN_WINESERVER:=/usr/lib/wine/wineserver}"
 export AUTORUN_WINE64 AUTORUN_WINE32 AUTORUN_WINESERVER
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    printf '%s\n' "AUTORUN_WINE64=$AUTORUN_WINE64" "AUTORUN_WINE32=$AUTORUN_WINE32" \
+        "AUTORUN_WINESERVER=$AUTORUN_WINESERVER"
+    exit 0
+fi
 
 # Starts a private Xvfb screen, 1024x768 in 24-bit colour, on a display
 # number that Xvfb picks itself, and exports DISPLAY once it listens. Sets

@@ -305,10 +305,10 @@ bool MakePrefix(std::string *problem)
     return true;
 }
 
-// The loaders as tools/wine-prefix names them, overrides included.
+// The loaders as tools/wine-env.sh names them, overrides included.
 void FindLoaders()
 {
-    std::string command = std::string("'") + AUTORUN_SOURCE_DIR + "/tools/wine-prefix' --print-loaders";
+    std::string command = std::string("'") + AUTORUN_SOURCE_DIR + "/tools/wine-env.sh'";
     FILE *lines = popen(command.c_str(), "r");
     char line[4096];
     while (lines && fgets(line, sizeof line, lines)) {
@@ -577,7 +577,7 @@ void Session::SetUp()
     S.skipReason = "the Wine session could not be set up (see the failure above)";
     FindLoaders();
     if (S.wine64.empty() || S.wine32.empty() || S.wineserver.empty()) {
-        ADD_FAILURE() << "tools/wine-prefix --print-loaders did not name the three Wine loaders";
+        ADD_FAILURE() << "tools/wine-env.sh did not name the three Wine loaders";
         return;
     }
     S.xvfb = FindInPath("Xvfb");
