@@ -11,16 +11,12 @@ enable_testing()
 set(FUZZ_FLAGS -O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 set(FUZZ_SECONDS 15 CACHE STRING "How long each fuzz target runs in the tests")
 
-file(GLOB SUBSTITUTE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/substitute/*.cpp)
-add_library(substitute STATIC ${SUBSTITUTE_SOURCES})
-target_include_directories(substitute PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/host)
-target_compile_options(substitute PRIVATE ${FUZZ_FLAGS})
+include(cmake/program.cmake)
+add_substitute_library(${FUZZ_FLAGS})
 # The code page's stepping decides where names and paths are cut: the fuzzer
 # needs to see its branches.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/host/substitute/text.cpp PROPERTIES
     COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
-
-include(cmake/program.cmake)
 add_program_library(program ${FUZZ_FLAGS} -fsanitize=fuzzer-no-link)
 # The shipped 32-bit build hands its children 4-byte handles: a second copy
 # of the program built that way, for a second launch target.
