@@ -371,16 +371,32 @@ void CheckExe(const std::string &res, const std::string &exe)
     Check(group && group == firstGroup, exe, "its first icon group, the one the shell shows, is APPICON");
     if (!group)
         return;
-    // GRPICONDIR with one entry: 32x32, 16 colours, 1 plane, 4 bits, 744 bytes, then the icon's id.
     const std::vector<uint8_t> &g = group->data;
-    const bool oneImage = g.size() == 6 + 14 && Le(g, 0, 2) == 0 && Le(g, 2, 2) == 1 && Le(g, 4, 2) == 1 &&
-                          g[6] == 32 && g[7] == 32 && g[8] == 16 && Le(g, 10, 2) == 1 && Le(g, 12, 2) == 4 &&
-                          Le(g, 14, 4) == 744;
-    Check(oneImage, exe, "APPICON lists one 32x32 16-colour image of 744 bytes");
-    const Resource *icon = oneImage ? Find(all, RT_ICON, "", Le(g, 18, 2)) : nullptr;
-    const std::vector<uint8_t> ico = ReadFile(pictures + "/appicon.ico");
-    const bool same = icon && ico.size() == 22 + 744 && icon->data == std::vector<uint8_t>(ico.begin() + 22, ico.end());
-    Check(same, exe, "the icon image is the one in " + pictures + "/appicon.ico");
+    // The placeholder, as res/ has it: a GRPICONDIR with one entry, 32x32,
+    // 16 colours, 1 plane, 4 bits, 744 bytes, then the icon's id.
+    const bool placeholder = pictures == res || !std::ifstream(pictures + "/appicon.ico");
+    if (placeholder) {
+        const bool oneImage = g.size() == 6 + 14 && Le(g, 0, 2) == 0 && Le(g, 2, 2) == 1 && Le(g, 4, 2) == 1 &&
+                              g[6] == 32 && g[7] == 32 && g[8] == 16 && Le(g, 10, 2) == 1 && Le(g, 12, 2) == 4 &&
+                              Le(g, 14, 4) == 744;
+        Check(oneImage, exe, "APPICON lists one 32x32 16-colour image of 744 bytes");
+    }
+    // Every image of the icon file, in its order, each under the id its group
+    // entry names: a 16-byte ICONDIRENTRY ends in the image's file offset
+    // where a 14-byte group entry ends in that id.
+    const std::string iconFile = (placeholder ? res : pictures) + "/appicon.ico";
+    const std::vector<uint8_t> ico = ReadFile(iconFile);
+    const size_t count = ico.size() >= 6 ? Le(ico, 4, 2) : 0;
+    bool same = count > 0 && ico.size() >= 6 + 16 * count && g.size() == 6 + 14 * count && Le(g, 4, 2) == count;
+    for (size_t i = 0; same && i < count; i++) {
+        const size_t entry = 6 + 16 * i, member = 6 + 14 * i;
+        const size_t size = Le(ico, entry + 8, 4), at = Le(ico, entry + 12, 4);
+        const Resource *icon = Find(all, RT_ICON, "", Le(g, member + 12, 2));
+        same = ico[entry] == g[member] && ico[entry + 1] == g[member + 1] && Le(g, member + 8, 4) == size &&
+               at + size <= ico.size() && icon &&
+               icon->data == std::vector<uint8_t>(ico.begin() + at, ico.begin() + at + size);
+    }
+    Check(same, exe, "the icon's images are those of " + iconFile);
 }
 
 } // namespace
