@@ -21,9 +21,31 @@ else()
     set(PROGRAM_ARCH_OPTIONS)
     set(PROGRAM_ENTRY ProgramEntry)
 endif()
+# A publisher's own pictures: AUTORUN_ART_DIR names a folder that holds them
+# under res/'s names, and the icon if it likes. tools/check-art checks them at
+# every configure, which a changed picture brings about; a folder that fails
+# builds nothing. Without it the program carries res/'s placeholders.
+set(AUTORUN_ART_DIR "" CACHE PATH "Folder of the publisher's pictures (empty: the placeholders in res/)")
+set(PUBLISHER_ART)
+if(AUTORUN_ART_DIR)
+    execute_process(COMMAND perl ${CMAKE_SOURCE_DIR}/tools/check-art ${AUTORUN_ART_DIR}
+        OUTPUT_VARIABLE faults ERROR_VARIABLE faults RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(NOTICE "The pictures in ${AUTORUN_ART_DIR} cannot go into the menu:\n${faults}")
+        message(FATAL_ERROR "AUTORUN_ART_DIR: tools/check-art refused the pictures; nothing is built")
+    endif()
+    file(GLOB PUBLISHER_ART CONFIGURE_DEPENDS ${AUTORUN_ART_DIR}/*.bmp ${AUTORUN_ART_DIR}/*.ico)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PUBLISHER_ART})
+endif()
+
 add_executable(autorun WIN32 ${PROGRAM_SOURCES} src/platform/entry.cpp src/platform/runtime.cpp res/autorun.rc)
 target_include_directories(autorun PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/res
     ${CMAKE_CURRENT_BINARY_DIR}/generated)
+# The resource compiler looks for each picture along the include folders in
+# order: the publisher's, then res/ for any it does not hold (the icon).
+if(AUTORUN_ART_DIR)
+    target_include_directories(autorun BEFORE PRIVATE ${AUTORUN_ART_DIR})
+endif()
 target_compile_options(autorun PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:${PROGRAM_OPTIONS} ${PROGRAM_ARCH_OPTIONS} -Os -fno-asynchronous-unwind-tables>)
 # The helpers must stay loops: left to itself the compiler would make
@@ -36,6 +58,7 @@ target_link_libraries(autorun PRIVATE kernel32 user32 gdi32 advapi32)
 
 # A changed picture, id, manifest or version must rebuild the resources.
 file(GLOB ARTWORK CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*.bmp ${CMAKE_SOURCE_DIR}/res/*.ico)
+list(APPEND ARTWORK ${PUBLISHER_ART})
 set_source_files_properties(res/autorun.rc PROPERTIES OBJECT_DEPENDS
     "${ARTWORK};${CMAKE_SOURCE_DIR}/res/resource.h;${CMAKE_SOURCE_DIR}/res/dialog.rc;${CMAKE_SOURCE_DIR}/res/autorun.manifest;${CMAKE_CURRENT_BINARY_DIR}/generated/version.h")
 

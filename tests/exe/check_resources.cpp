@@ -1,8 +1,9 @@
 // Reads the resource section of each Windows program file back and checks
 // that it carries the menu's dialog, its eleven bitmaps (the very bytes of
 // res/*.bmp), its icon, the version information Explorer shows and the
-// application manifest, all under English (United Kingdom), 0x0809.
-//   check_resources RES_FOLDER EXE...
+// application manifest, all under English (United Kingdom), 0x0809. With
+// --art, the bitmaps and the icon are those of a publisher's picture folder.
+//   check_resources [--art FOLDER] RES_FOLDER EXE...
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -243,6 +244,8 @@ bool FindChild(const std::vector<uint8_t> &b, const VersionNode &parent, const s
 }
 
 int failures = 0;
+// The folder the program's pictures and icon came from: res/ unless --art.
+std::string pictures;
 
 void Check(bool ok, const std::string &exe, const std::string &what)
 {
@@ -341,10 +344,10 @@ void CheckExe(const std::string &res, const std::string &exe)
     Check(bitmapCount == 11, exe, "holds eleven bitmaps (" + std::to_string(bitmapCount) + ")");
     for (const Expected &e : BITMAPS) {
         const Resource *r = Find(all, RT_BITMAP, "", e.id);
-        const std::vector<uint8_t> file = ReadFile(res + "/" + e.file);
+        const std::vector<uint8_t> file = ReadFile(pictures + "/" + e.file);
         // A bitmap resource is the file without its 14-byte BITMAPFILEHEADER.
         const bool same = r && file.size() > 14 && r->data == std::vector<uint8_t>(file.begin() + 14, file.end());
-        Check(same, exe, "bitmap " + std::to_string(e.id) + " " + e.name + " is res/" + e.file);
+        Check(same, exe, "bitmap " + std::to_string(e.id) + " " + e.name + " is " + pictures + "/" + e.file);
     }
 
     // The standard template: popup, visible, centred, modal frame, font;
@@ -368,27 +371,50 @@ void CheckExe(const std::string &res, const std::string &exe)
     Check(group && group == firstGroup, exe, "its first icon group, the one the shell shows, is APPICON");
     if (!group)
         return;
-    // GRPICONDIR with one entry: 32x32, 16 colours, 1 plane, 4 bits, 744 bytes, then the icon's id.
     const std::vector<uint8_t> &g = group->data;
-    const bool oneImage = g.size() == 6 + 14 && Le(g, 0, 2) == 0 && Le(g, 2, 2) == 1 && Le(g, 4, 2) == 1 &&
-                          g[6] == 32 && g[7] == 32 && g[8] == 16 && Le(g, 10, 2) == 1 && Le(g, 12, 2) == 4 &&
-                          Le(g, 14, 4) == 744;
-    Check(oneImage, exe, "APPICON lists one 32x32 16-colour image of 744 bytes");
-    const Resource *icon = oneImage ? Find(all, RT_ICON, "", Le(g, 18, 2)) : nullptr;
-    const std::vector<uint8_t> ico = ReadFile(res + "/appicon.ico");
-    const bool same = icon && ico.size() == 22 + 744 && icon->data == std::vector<uint8_t>(ico.begin() + 22, ico.end());
-    Check(same, exe, "the icon image is the one in res/appicon.ico");
+    // The placeholder, as res/ has it: a GRPICONDIR with one entry, 32x32,
+    // 16 colours, 1 plane, 4 bits, 744 bytes, then the icon's id.
+    const bool placeholder = pictures == res || !std::ifstream(pictures + "/appicon.ico");
+    if (placeholder) {
+        const bool oneImage = g.size() == 6 + 14 && Le(g, 0, 2) == 0 && Le(g, 2, 2) == 1 && Le(g, 4, 2) == 1 &&
+                              g[6] == 32 && g[7] == 32 && g[8] == 16 && Le(g, 10, 2) == 1 && Le(g, 12, 2) == 4 &&
+                              Le(g, 14, 4) == 744;
+        Check(oneImage, exe, "APPICON lists one 32x32 16-colour image of 744 bytes");
+    }
+    // Every image of the icon file, in its order, each under the id its group
+    // entry names: a 16-byte ICONDIRENTRY ends in the image's file offset
+    // where a 14-byte group entry ends in that id.
+    const std::string iconFile = (placeholder ? res : pictures) + "/appicon.ico";
+    const std::vector<uint8_t> ico = ReadFile(iconFile);
+    const size_t count = ico.size() >= 6 ? Le(ico, 4, 2) : 0;
+    bool same = count > 0 && ico.size() >= 6 + 16 * count && g.size() == 6 + 14 * count && Le(g, 4, 2) == count;
+    for (size_t i = 0; same && i < count; i++) {
+        const size_t entry = 6 + 16 * i, member = 6 + 14 * i;
+        const size_t size = Le(ico, entry + 8, 4), at = Le(ico, entry + 12, 4);
+        const Resource *icon = Find(all, RT_ICON, "", Le(g, member + 12, 2));
+        same = ico[entry] == g[member] && ico[entry + 1] == g[member + 1] && Le(g, member + 8, 4) == size &&
+               at + size <= ico.size() && icon &&
+               icon->data == std::vector<uint8_t>(ico.begin() + at, ico.begin() + at + size);
+    }
+    Check(same, exe, "the icon's images are those of " + iconFile);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: check_resources RES_FOLDER EXE...\n");
+    int first = 1;
+    if (argc > 2 && std::string(argv[1]) == "--art") {
+        pictures = argv[2];
+        first = 3;
+    }
+    if (argc < first + 2) {
+        std::fprintf(stderr, "usage: check_resources [--art FOLDER] RES_FOLDER EXE...\n");
         return 2;
     }
-    for (int i = 2; i < argc; i++)
-        CheckExe(argv[1], argv[i]);
+    if (pictures.empty())
+        pictures = argv[first];
+    for (int i = first + 1; i < argc; i++)
+        CheckExe(argv[first], argv[i]);
     return failures ? 1 : 0;
 }

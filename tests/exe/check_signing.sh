@@ -170,4 +170,69 @@ for exe in "$@"; do
         fail "$name: the signed copy fails the resource check"
     fi
 done
+
+# A timestamped signature outlives its certificate. The test's own timestamp
+# service, on the loopback address, stamps one copy; at a time after the
+# certificate's expiry that copy still verifies and a copy signed without a
+# timestamp does not. With the service gone, signing fails and leaves the
+# file as it was.
+exe=$1
+tsa="$work/timestamps"
+"$source_dir/tests/exe/make_test_timestamp_authority.sh" "$tsa" || exit 1
+coproc SERVICE { exec perl "$source_dir/tests/exe/timestamp_service.pl" "$tsa/ts.cnf" "$tsa"; }
+service=$SERVICE_PID
+trap 'kill $service 2>/dev/null; rm -rf "$work"' EXIT
+# It prints its port once it listens; only a hang reaches the limit.
+if ! read -r -t 60 port <&"${SERVICE[0]}"; then
+    fail "the timestamp service did not start: $(cat "$tsa/service.log" 2>/dev/null)"
+    exit 1
+fi
+url=http://127.0.0.1:$port
+verify() { osslsigncode verify -in "$1" -CAfile "$publisher.pem" -TSA-CAfile "$tsa/tsa.pem" "${@:2}" 2>&1; }
+expiry=$(date -d "$(openssl x509 -enddate -noout -in "$publisher.pem" | cut -d= -f2)" +%s)
+later=$((expiry + 86400))
+
+cp "$exe" "$work/stamped.exe"
+cp "$exe" "$work/unstamped.exe"
+if AUTORUN_SIGN_TIMESTAMP_URL=$url $sign_with "$secret" "$work/stamped.exe" >"$work/log" 2>&1 &&
+        $sign_with "$secret" "$work/unstamped.exe" >>"$work/log" 2>&1; then
+    report=$(verify "$work/stamped.exe")
+    if [ $? -eq 0 ] && grep -q "^Timestamp Server Signature verification: ok" <<<"$report" &&
+            grep -q "Issuer: /CN=Tervalon test timestamps" <<<"$report" &&
+            grep -q "^Signature verification: ok" <<<"$report"; then
+        echo "ok: the signature made through $url carries its timestamp and verifies"
+    else
+        echo "$report"
+        fail "the signature made through the timestamp service does not carry a verified timestamp"
+    fi
+    report=$(verify "$work/stamped.exe" -time $later)
+    if [ $? -eq 0 ] && grep -q "^Signature verification: ok" <<<"$report"; then
+        echo "ok: a day after the certificate expired the timestamped signature still verifies"
+    else
+        echo "$report"
+        fail "a day after the certificate expired the timestamped signature no longer verifies"
+    fi
+    report=$(verify "$work/unstamped.exe" -time $later)
+    if [ $? -ne 0 ] && grep -q "certificate has expired" <<<"$report" && verify "$work/unstamped.exe" >/dev/null; then
+        echo "ok: a signature without a timestamp verifies until the certificate expires, and not after"
+    else
+        echo "$report"
+        fail "a signature without a timestamp is not valid before and invalid after the certificate's expiry"
+    fi
+else
+    cat "$work/log"
+    fail "sign-program failed with the timestamp service"
+fi
+
+kill $service
+wait $service 2>/dev/null
+cp "$exe" "$work/refused.exe"
+said=$(AUTORUN_SIGN_TIMESTAMP_URL=$url $sign_with "$secret" "$work/refused.exe" 2>&1)
+code=$?
+if [ $code -ne 0 ] && [ $code -ne 3 ] && grep -q "^sign-program: the timestamp server $url gave no timestamp" <<<"$said" &&
+        cmp -s "$exe" "$work/refused.exe"; then
+    echo "ok: with the timestamp service gone sign-program fails, says so and leaves the file as it was"
+else
+    fail "with the timestamp service gone sign-program exited $code, said \"$said\", or changed the file"
+fi
 exit $status

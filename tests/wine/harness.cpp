@@ -47,7 +47,7 @@ struct SessionState {
     std::string wine64, wine32, wineserver, xvfb;
     std::string skip32;   // why the 32-bit program cannot run here; "" when it can
     size_t program = 0;   // index of the current case's program in MenuPrograms()
-    std::string resDir = AUTORUN_RES_DIR;
+    std::string resDir = Tool("AUTORUN_WINE_RES_DIR", AUTORUN_RES_DIR); // the pictures the program carries
     std::string display;
     pid_t xvfbPid = -1;
     Display *x = nullptr;
