@@ -99,6 +99,29 @@ static void Repaint(HWND window, LPARAM)
     RepaintMenu(window);
 }
 
+// The template gives the window's size in dialog units, which the dialog
+// manager turns into pixels with the dialog font's base units: only at 96 dpi
+// with the usual font is that the 632x478 client area the pictures are made
+// for. At any other font scale, or with another dialog font, the window takes
+// that size in pixels here, before it is shown or drawn, around the centre
+// the dialog manager chose; the frame keeps its own width. The dialog manager
+// rounds an odd size's half down when it centres, so the half-sizes here are
+// rounded up, and the window comes out centred as at 96 dpi.
+static void InitialiseWindow(HWND window, LPARAM)
+{
+    const int clientWidth = 632, clientHeight = 478;
+    RECT client, outer;
+    if (GetClientRect(window, &client) && GetWindowRect(window, &outer) &&
+        (client.right != clientWidth || client.bottom != clientHeight)) {
+        int width = outer.right - outer.left, height = outer.bottom - outer.top;
+        int newWidth = width + clientWidth - client.right, newHeight = height + clientHeight - client.bottom;
+        SetWindowPos(window, NULL, outer.left + (width + 1) / 2 - (newWidth + 1) / 2,
+                     outer.top + (height + 1) / 2 - (newHeight + 1) / 2, newWidth, newHeight,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RepaintMenu(window);
+}
+
 // Acts on the button the latest hit test found; the press is not tested anew.
 static void PressButton(HWND window, LPARAM)
 {
@@ -120,7 +143,7 @@ static const MenuMessage MenuMessages[] = {
     {WM_SETFOCUS, Repaint},
     {WM_PAINT, Repaint},
     {WM_NCHITTEST, TrackPointer},
-    {WM_INITDIALOG, Repaint},
+    {WM_INITDIALOG, InitialiseWindow},
     {WM_LBUTTONDOWN, PressButton},
     {WM_RBUTTONDOWN, PressButton},
     {WM_MBUTTONDOWN, PressButton},
