@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The README's commands for showing the menu, as a newcomer without a display
-# runs them: tools/run-menu on the sample disc, and with --image on a disc
-# image mounted as D:. Each must bring the window up and save a screenshot
-# that shows it; the image must be the CD-ROM drive D: the menu starts from,
-# read-only, and unmounted afterwards.
+# runs them: tools/run-menu on the sample disc, also at 144 dpi, and with
+# --image on a disc image mounted as D:. Each must bring the window up and
+# save a screenshot that shows it; the image must be the CD-ROM drive D: the
+# menu starts from, read-only, and unmounted afterwards.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/tools/wine-env.sh"
@@ -48,6 +48,32 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+# At another font scale: the menu starts with the prefix at 144 dpi, in both
+# places Windows keeps it, and the prefix is at 96 dpi again afterwards.
+cat >"$work/dpi-loader" <<EOF
+#!/bin/sh
+if [ "\$1" = 'D:\\autorun.exe' ]; then
+    for key in 'HKCU\\Control Panel\\Desktop' 'HKLM\\System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts'; do
+        "$AUTORUN_WINE64" reg query "\$key" /v LogPixels
+    done >"$work/dpi.log" 2>&1
+fi
+exec "$AUTORUN_WINE64" "\$@"
+EOF
+chmod +x "$work/dpi-loader"
+# The LogPixels value that a section of one of the menu prefix's .reg files keeps.
+saved_dpi() {
+    SECTION="[$2]" awk 'index($0, ENVIRON["SECTION"]) == 1 { inside = 1; next } /^\[/ { inside = 0 }
+                        inside && sub(/^"LogPixels"=/, "") { print }' "$root/build/menu-prefix/$1"
+}
+rm -f "$root/build/menu.png"
+env -u DISPLAY AUTORUN_WINE64="$work/dpi-loader" "$root/tools/run-menu" --dpi 144 || fail "tools/run-menu --dpi 144 failed"
+expect_screenshot "tools/run-menu --dpi 144"
+[ "$(grep -c 'REG_DWORD *0x90' "$work/dpi.log")" -eq 2 ] ||
+    fail "the menu did not start at 144 dpi: $(cat "$work/dpi.log" 2>/dev/null)"
+[ "$(saved_dpi user.reg 'Control Panel\\Desktop')" = dword:00000060 ] &&
+    [ "$(saved_dpi system.reg 'System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts')" = dword:00000060 ] ||
+    fail "tools/run-menu --dpi 144 left the prefix at another font scale than 96 dpi"
 
 # A disc image of its own, told apart by what its English setup.exe holds,
 # named by a path relative to another folder. The loader is wrapped to note
