@@ -108,6 +108,29 @@ static void TrackPointer(HWND window, LPARAM lParam)
     }
 }
 
+// The template gives the window's size in dialog units, which the dialog
+// manager turns into pixels with the dialog font's base units: only at 96 dpi
+// with the usual font is that the 632x478 client area the pictures are made
+// for. At any other font scale, or with another dialog font, the window takes
+// that size in pixels here, before it is shown or drawn, around the centre
+// the dialog manager chose; the frame keeps its own width. The dialog manager
+// rounds an odd size's half down when it centres, so the half-sizes here are
+// rounded up, and the window comes out centred as at 96 dpi.
+static void InitialiseWindow(HWND window)
+{
+    const int clientWidth = 632, clientHeight = 478;
+    RECT client, outer;
+    if (GetClientRect(window, &client) && GetWindowRect(window, &outer) &&
+        (client.right != clientWidth || client.bottom != clientHeight)) {
+        int width = outer.right - outer.left, height = outer.bottom - outer.top;
+        int newWidth = width + clientWidth - client.right, newHeight = height + clientHeight - client.bottom;
+        SetWindowPos(window, NULL, outer.left + (width + 1) / 2 - (newWidth + 1) / 2,
+                     outer.top + (height + 1) / 2 - (newHeight + 1) / 2, newWidth, newHeight,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RepaintMenu(window);
+}
+
 // Acts on the button the latest hit test found; the press is not tested anew.
 // An action that comes back asks for the repaint, which shows the state it
 // left (an Uninstall that removed the product, say).
@@ -129,7 +152,7 @@ INT_PTR CALLBACK MenuDialogProc(HWND window, UINT message, WPARAM, LPARAM lParam
 {
     switch (message) {
     case WM_INITDIALOG:
-        RepaintMenu(window);
+        InitialiseWindow(window);
         return FALSE;
     case WM_ACTIVATE:
         RepaintMenu(window);

@@ -113,6 +113,8 @@ typedef HKEY *PHKEY;
 #define WM_MBUTTONDBLCLK 0x0209u
 
 #define SRCCOPY 0x00CC0020u
+#define SWP_NOZORDER 0x0004u
+#define SWP_NOACTIVATE 0x0010u
 
 // Base services.
 #define INFINITE 0xFFFFFFFFu
@@ -197,6 +199,8 @@ typedef struct _SHELLEXECUTEINFOA {
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM init);
 BOOL WINAPI EndDialog(HWND window, INT_PTR result);
 BOOL WINAPI GetWindowRect(HWND window, LPRECT rect);
+BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
+BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 HDC WINAPI GetDC(HWND window);
 int WINAPI ReleaseDC(HWND window, HDC dc);
 HBITMAP WINAPI LoadBitmapA(HINSTANCE instance, LPCSTR name);

@@ -18,7 +18,8 @@ KERNEL32.dll GetExitCodeProcess GetFileAttributesA GetFileType GetLastError GetM
 KERNEL32.dll GetModuleHandleA GetProcAddress GetProcessHeap GetStartupInfoA GetStdHandle
 KERNEL32.dll GetUserDefaultLangID HeapAlloc HeapFree LoadLibraryA SetCurrentDirectoryA
 KERNEL32.dll SetEnvironmentVariableA WaitForSingleObject
-USER32.dll CharNextA DialogBoxParamA EndDialog GetDC GetWindowRect LoadBitmapA ReleaseDC wsprintfA
+USER32.dll CharNextA DialogBoxParamA EndDialog GetClientRect GetDC GetWindowRect LoadBitmapA ReleaseDC
+USER32.dll SetWindowPos wsprintfA
 '
 allowed() {
     local dll=$1 call=$2 line

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <fstream>
@@ -506,6 +507,133 @@ TEST_F(Menu, DialogRunsUntilExitIsPressed)
     EXPECT_EQ(HostDialogResult(), 0);
     // Initialisation and the first paint repaint; the trailing paint never arrives.
     EXPECT_EQ(HostCallsOf(OP_RegOpenKeyExA).size(), 2u);
+}
+
+static RECT WindowRect()
+{
+    RECT rect = {};
+    EXPECT_TRUE(GetWindowRect(HostWindow(), &rect));
+    return rect;
+}
+
+static RECT ClientRect()
+{
+    RECT rect = {};
+    EXPECT_TRUE(GetClientRect(HostWindow(), &rect));
+    return rect;
+}
+
+static std::string Describe(const RECT &rect)
+{
+    return "{" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ", " + std::to_string(rect.right) +
+           ", " + std::to_string(rect.bottom) + "}";
+}
+
+// The window the menu gives itself on WM_INITDIALOG, wherever the dialog
+// manager's base units put the template's size: a 632x478 client area,
+// centred where the dialog manager centred the window, before anything is
+// read or drawn; at the usual size no call moves it. The dialog manager
+// centres on a 1024x768 screen, so the window ends where it stands at 96 dpi.
+TEST_F(Menu, InitialisationSizesTheWindowToThePicturesAroundItsCentre)
+{
+    const struct {
+        const char *name;
+        int baseX, baseY;
+        RECT created;  // what the dialog manager makes of the template
+        bool moves;
+    } cases[] = {
+        {"96 dpi", 6, 13, {193, 142, 831, 626}, false},
+        {"120 dpi", 8, 16, {88, 87, 936, 681}, true},
+        {"144 dpi, odd width", 9, 20, {35, 13, 988, 754}, true},
+        {"a smaller font", 5, 11, {246, 179, 778, 589}, true},
+        {"wider and shorter", 7, 12, {140, 160, 883, 607}, true},
+    };
+    const RECT expected = {193, 142, 831, 626};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HostReset();
+        HostSetModulePath("D:\autorun.exe");
+        HostSetDialogBaseUnits(c.baseX, c.baseY);
+        EXPECT_EQ(WinMain(AppInstance, nullptr, nullptr, 0), 0);
+        std::vector<HostCall> moves = HostCallsOf(OP_SetWindowPos);
+        RECT outer = WindowRect(), client = ClientRect();
+        EXPECT_EQ(Describe(outer), Describe(expected));
+        EXPECT_EQ(client.right, 632);
+        EXPECT_EQ(client.bottom, 478);
+        EXPECT_LE(abs((outer.left + outer.right) - (c.created.left + c.created.right)), 1) << "moved sideways";
+        EXPECT_LE(abs((outer.top + outer.bottom) - (c.created.top + c.created.bottom)), 1) << "moved up or down";
+        if (!c.moves) {
+            EXPECT_TRUE(moves.empty()) << "a window of the right size was moved";
+            continue;
+        }
+        ASSERT_EQ(moves.size(), 1u);
+        EXPECT_EQ(moves[0].handle, (uintptr_t)HostWindow());
+        EXPECT_EQ(moves[0].other, 0u) << "no window to go behind";
+        const int given[] = {193, 142, 638, 484, (int)(SWP_NOZORDER | SWP_NOACTIVATE)};
+        for (int i = 0; i < 5; i++)
+            EXPECT_EQ(moves[0].values[i], given[i]) << "value " << i;
+        // Before the first repaint reads the registry and draws, which it
+        // still does.
+        const std::vector<HostCall> &calls = HostCalls();
+        size_t move = 0, firstRead = 0, firstDraw = 0;
+        for (size_t i = calls.size(); i-- > 0;) {
+            if (calls[i].op == OP_SetWindowPos) move = i;
+            if (calls[i].op == OP_RegOpenKeyExA) firstRead = i;
+            if (calls[i].op == OP_GetDC) firstDraw = i;
+        }
+        EXPECT_LT(move, firstRead);
+        EXPECT_LT(move, firstDraw);
+        EXPECT_EQ(HostDraws().size(), 5u);
+    }
+}
+
+// Wherever the window stands and whatever its size, its centre stays, to
+// half a pixel where an odd size has no middle pixel, and only WM_INITDIALOG
+// sizes it.
+TEST_F(Menu, OnlyInitialisationSizesTheWindowWhereverItStands)
+{
+    const struct {
+        const char *name;
+        RECT before, after;
+    } cases[] = {
+        {"120 dpi, on a monitor above and to the left", {-900, -700, -52, -106}, {-795, -645, -157, -161}},
+        {"one pixel too wide", {193, 142, 832, 626}, {194, 142, 832, 626}},
+        {"one pixel too short", {193, 142, 831, 625}, {193, 142, 831, 626}},
+        {"far too small", {400, 300, 600, 400}, {181, 108, 819, 592}},
+    };
+    const UINT others[] = {WM_PAINT, WM_ACTIVATE, WM_SETFOCUS, WM_NCHITTEST, WM_LBUTTONDOWN, WM_CLOSE};
+    Install(true);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HostSetWindowRect(c.before);
+        for (UINT message : others)
+            Send(message, ScreenPointer(c.before.left + 300, c.before.top + 100));
+        EXPECT_TRUE(HostCallsOf(OP_SetWindowPos).empty()) << "a message other than WM_INITDIALOG moved the window";
+        EXPECT_EQ(Describe(WindowRect()), Describe(c.before));
+        HostClearCalls();
+        EXPECT_EQ(Send(WM_INITDIALOG), FALSE);
+        EXPECT_EQ(Describe(WindowRect()), Describe(c.after));
+        EXPECT_EQ(HostDraws().size(), 5u);
+        HostClearCalls();
+    }
+}
+
+// When the window's rectangles cannot be read it is left as it is; when it
+// cannot be moved it stays too. Either way the first repaint follows.
+TEST_F(Menu, InitialisationKeepsTheWindowWhenItsCallsFail)
+{
+    const RECT large = {88, 87, 936, 681};
+    for (HostOp op : {OP_GetClientRect, OP_GetWindowRect, OP_SetWindowPos}) {
+        SCOPED_TRACE(testing::Message() << "failing op " << op);
+        HostReset();
+        HostSetWindowRect(large);
+        HostFail(op, ERROR_INVALID_HANDLE);
+        EXPECT_EQ(Send(WM_INITDIALOG), FALSE);
+        EXPECT_EQ(HostCallsOf(OP_SetWindowPos).size(), op == OP_SetWindowPos ? 1u : 0u);
+        HostHeal(op);
+        EXPECT_EQ(Describe(WindowRect()), Describe(large));
+        EXPECT_EQ(HostDraws().size(), 5u);
+    }
 }
 
 // Deterministic noise over the handled and unhandled messages, with the

@@ -133,6 +133,22 @@ protected:
             << when << ": expected " << Describe(installed, lit);
     }
 
+    // The picture lines up at (3,3) (Expect compares every client pixel);
+    // the client ends at 632x478, so the frame's first column and row past it
+    // do not carry on the background.
+    void ExpectClientEnds()
+    {
+        Image window = Grab(outer_);
+        const Image &background = Picture("background.bmp");
+        int sameColumn = 0, sameRow = 0;
+        for (int y = 0; y < CLIENT_HEIGHT; y++)
+            sameColumn += window.At(FRAME + CLIENT_WIDTH, FRAME + y) == background.At(CLIENT_WIDTH, y);
+        for (int x = 0; x < CLIENT_WIDTH; x++)
+            sameRow += window.At(FRAME + x, FRAME + CLIENT_HEIGHT) == background.At(x, CLIENT_HEIGHT);
+        EXPECT_LT(sameColumn, CLIENT_HEIGHT) << "the background shows right of a 632-pixel client";
+        EXPECT_LT(sameRow, CLIENT_WIDTH) << "the background shows below a 478-pixel client";
+    }
+
     // The hit test measures from the outer window rectangle, so these are
     // window coordinates, not client ones.
     void PointAt(int px, int py) { PointTo(outer_.x + px, outer_.y + py); }
@@ -162,6 +178,17 @@ protected:
         ASSERT_TRUE(menu.WaitForWindow(HANG_LIMIT)) << "no window (" << when << "); the program said: " << menu.Output();
         outer_ = menu.Outer();
         Expect(installed, NONE, when);
+    }
+
+    // D: is a disc of its own whose English setup is the probe, no product
+    // is installed, and the menu starts from D:\.
+    static void UseSetupDisc(const std::string &name, Launch *launch)
+    {
+        const std::string disc = MakeDisc(name + "-" + CurrentProgram().name,
+                                          {{ChildBuildDir() + "/tests/wine/helpers/probe-gui.exe", "English/setup.exe"}});
+        ASSERT_TRUE(MapDrive('d', disc));
+        ASSERT_TRUE(DeleteUninstallEntry());
+        launch->unixDir = disc;
     }
 
     // A successful Play or Install, and Exit, end the menu with 0 at once.

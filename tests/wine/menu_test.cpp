@@ -57,19 +57,7 @@ TEST_P(MenuWindow, IsCentredWithTheWindowsSizeAt96Dpi)
     EXPECT_EQ((ScreenHeight() - OUTER_HEIGHT) / 2, outer.y);
     EXPECT_EQ(OUTER_WIDTH, outer.width);
     EXPECT_EQ(OUTER_HEIGHT, outer.height);
-
-    // The picture lines up at (3,3) (StartMenu compared every client pixel);
-    // the client ends at 632x478, so the frame's first column and row past it
-    // do not carry on the background.
-    Image window = Grab(outer);
-    const Image &background = Picture("background.bmp");
-    int sameColumn = 0, sameRow = 0;
-    for (int y = 0; y < CLIENT_HEIGHT; y++)
-        sameColumn += window.At(FRAME + CLIENT_WIDTH, FRAME + y) == background.At(CLIENT_WIDTH, y);
-    for (int x = 0; x < CLIENT_WIDTH; x++)
-        sameRow += window.At(FRAME + x, FRAME + CLIENT_HEIGHT) == background.At(x, CLIENT_HEIGHT);
-    EXPECT_LT(sameColumn, CLIENT_HEIGHT) << "the background shows right of a 632-pixel client";
-    EXPECT_LT(sameRow, CLIENT_WIDTH) << "the background shows below a 478-pixel client";
+    ExpectClientEnds();
 }
 
 TEST_P(MenuWindow, ShowsThePicturesOfTheInstallationState)

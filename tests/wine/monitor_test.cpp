@@ -21,12 +21,7 @@ protected:
         ProgramCase::SetUp();
         if (IsSkipped())
             return;
-        const std::string disc =
-            MakeDisc(std::string("monitor-disc-") + CurrentProgram().name,
-                     {{ChildBuildDir() + "/tests/wine/helpers/probe-gui.exe", "English/setup.exe"}});
-        ASSERT_TRUE(MapDrive('d', disc));
-        ASSERT_TRUE(DeleteUninstallEntry());
-        launch_.unixDir = disc;
+        ASSERT_NO_FATAL_FAILURE(UseSetupDisc("monitor-disc", &launch_));
     }
 
     // Runs press-at for the point x,y of the window (frame included) with

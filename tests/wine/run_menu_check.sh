@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The README's commands for showing the menu, as a newcomer without a display
-# runs them: tools/run-menu on the sample disc, and with --image on a disc
-# image mounted as D:. Each must bring the window up and save a screenshot
-# that shows it; the image must be the CD-ROM drive D: the menu starts from,
-# read-only, and unmounted afterwards.
+# runs them: tools/run-menu on the sample disc, also at 144 dpi, and with
+# --image on a disc image mounted as D:. Each must bring the window up and
+# save a screenshot that shows it; the image must be the CD-ROM drive D: the
+# menu starts from, read-only, and unmounted afterwards. On a disc without the
+# menu it must fail.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/tools/wine-env.sh"
@@ -26,10 +27,17 @@ fail() {
     exit 1
 }
 
-# The window's Exit button is dark red wherever the installation state.
+# The window stands out from the black screen by its light frame, so the
+# screenshot trimmed of that black is the window: 638x484, wherever it stands,
+# with the Exit button, dark red whatever the installation state, at 3,3 of
+# the frame plus its place in the client area.
 expect_screenshot() {
-    local colours
-    colours=$(convert "$root/build/menu.png" -crop 128x96+684+491 +repage -unique-colors txt:- | grep -c '#7B2121')
+    local width height left top colours
+    [ -f "$root/build/menu.png" ] || fail "no build/menu.png after $1"
+    read -r width height left top < <(convert "$root/build/menu.png" -trim -format '%w %h %X %Y\n' info:)
+    [ "${width}x$height" = 638x484 ] || fail "the window in build/menu.png is ${width}x$height, not 638x484, after $1"
+    colours=$(convert "$root/build/menu.png" -crop "128x96+$((left + 491))+$((top + 349))" +repage -unique-colors txt:- |
+        grep -c '#7B2121')
     [ "$colours" -eq 1 ] || fail "build/menu.png does not show the menu's Exit button after $1"
 }
 
@@ -48,6 +56,32 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+# At another font scale: the menu starts with the prefix at 144 dpi, in both
+# places Windows keeps it, and the prefix is at 96 dpi again afterwards.
+cat >"$work/dpi-loader" <<EOF
+#!/bin/sh
+if [ "\$1" = 'D:\\autorun.exe' ]; then
+    for key in 'HKCU\\Control Panel\\Desktop' 'HKLM\\System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts'; do
+        "$AUTORUN_WINE64" reg query "\$key" /v LogPixels
+    done >"$work/dpi.log" 2>&1
+fi
+exec "$AUTORUN_WINE64" "\$@"
+EOF
+chmod +x "$work/dpi-loader"
+# The LogPixels value that a section of one of the menu prefix's .reg files keeps.
+saved_dpi() {
+    SECTION="[$2]" awk 'index($0, ENVIRON["SECTION"]) == 1 { inside = 1; next } /^\[/ { inside = 0 }
+                        inside && sub(/^"LogPixels"=/, "") { print }' "$root/build/menu-prefix/$1"
+}
+rm -f "$root/build/menu.png"
+env -u DISPLAY AUTORUN_WINE64="$work/dpi-loader" "$root/tools/run-menu" --dpi 144 || fail "tools/run-menu --dpi 144 failed"
+expect_screenshot "tools/run-menu --dpi 144"
+[ "$(grep -c 'REG_DWORD *0x90' "$work/dpi.log")" -eq 2 ] ||
+    fail "the menu did not start at 144 dpi: $(cat "$work/dpi.log" 2>/dev/null)"
+[ "$(saved_dpi user.reg 'Control Panel\\Desktop')" = dword:00000060 ] &&
+    [ "$(saved_dpi system.reg 'System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts')" = dword:00000060 ] ||
+    fail "tools/run-menu --dpi 144 left the prefix at another font scale than 96 dpi"
 
 # A disc image of its own, told apart by what its English setup.exe holds,
 # named by a path relative to another folder. The loader is wrapped to note
@@ -91,4 +125,20 @@ rm -f "$root/build/menu.png"
 env -u DISPLAY "$root/tools/run-menu" --image || fail "tools/run-menu --image failed"
 expect_screenshot "tools/run-menu --image"
 [ -f "$root/build/disc/TERVALON.iso" ] || fail "tools/run-menu --image made no build/disc/TERVALON.iso"
-echo "ok: tools/run-menu showed the menu from the sample disc and from disc images, and saved build/menu.png"
+
+# A disc whose autorun.exe is another program, one that shows nothing and
+# ends: the command must fail, say why, and leave no build/menu.png.
+mkdir -p "$work/other-build"
+cp "$root/build/win32/tests/wine/helpers/probe-gui.exe" "$work/other-build/autorun.exe" ||
+    fail "no probe program to stand in for the menu; build the win32 preset"
+"$root/tools/make-disc" --no-build --build "$work/other-build" --content "$work/content" --out "$work/other-image" \
+    >"$work/make-disc.log" 2>&1 || fail "tools/make-disc could not make the image without a menu: $(cat "$work/make-disc.log")"
+if (cd "$work/elsewhere" && env -u DISPLAY "$root/tools/run-menu" --image ../other-image/TERVALON.iso) >"$work/other.log" 2>&1; then
+    fail "tools/run-menu succeeded on a disc whose autorun.exe is not the menu: $(tail -n 3 "$work/other.log")"
+fi
+grep -q '^run-menu: D:\\autorun.exe ended, with exit code [0-9]*, without showing the menu' "$work/other.log" ||
+    fail "tools/run-menu did not say why it failed: $(tail -n 3 "$work/other.log")"
+[ ! -e "$root/build/menu.png" ] || fail "tools/run-menu saved build/menu.png although the menu did not show"
+
+echo "ok: tools/run-menu showed the menu from the sample disc, at 144 dpi and from disc images, saved build/menu.png," \
+    "and failed on a disc without the menu"

@@ -62,6 +62,8 @@ struct HostState {
     int codePage;
     std::vector<HostMessage> queue;
     RECT windowRect;
+    int baseUnitX = 6;  // of the dialog font, as at 96 dpi
+    int baseUnitY = 13;
     bool dialogEnded;
     INT_PTR dialogResult;
     // Launch services: files, directory, environment, processes, heap.

@@ -19,6 +19,8 @@ enum HostOp {
     OP_DialogBoxParamA,
     OP_EndDialog,
     OP_GetWindowRect,
+    OP_GetClientRect,
+    OP_SetWindowPos,
     OP_GetDC,
     OP_ReleaseDC,
     OP_LoadBitmapA,
@@ -51,7 +53,7 @@ struct HostCall {
     uintptr_t handle;  // the window, DC, key or object the call was given
     uintptr_t other;   // second handle (source DC, selected object)
     uintptr_t result;  // returned handle or status
-    int values[8];     // bitmap id; blit x, y, width, height, sx, sy, rop
+    int values[8];     // bitmap id; blit x, y, width, height, sx, sy, rop; window x, y, width, height, flags
     std::string text;  // key path, template name
 };
 
@@ -106,7 +108,15 @@ struct HostMessage {
     LPARAM lParam;
 };
 void HostQueueMessage(UINT message, WPARAM wParam, LPARAM lParam);
+// The window's outer rectangle on the screen; its client area is that less
+// a 3-pixel frame on every side, as DLG_MASTER's modal frame is.
 void HostSetWindowRect(RECT rect);
+// Before it sends WM_INITDIALOG, the dialog manager makes the window from
+// DLG_MASTER's 421x294 dialog units with the base units of the dialog font,
+// 6x13 at 96 dpi unless set here (8x16 at 120 dpi, 9x20 at 144 dpi, or any
+// other that another font gives), and centres it on a 1024x768 screen, as
+// Wine does: 848x594 at 88,87 at 120 dpi, 953x741 at 35,13 at 144 dpi.
+void HostSetDialogBaseUnits(int x, int y);
 HWND HostWindow();
 bool HostDialogEnded();
 INT_PTR HostDialogResult();

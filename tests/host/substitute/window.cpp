@@ -31,6 +31,32 @@ void HostSetWindowRect(RECT rect)
     Host.windowRect = rect;
 }
 
+void HostSetDialogBaseUnits(int x, int y)
+{
+    Host.baseUnitX = x;
+    Host.baseUnitY = y;
+}
+
+static const int HostFrame = 3;
+
+// Dialog units to pixels as the dialog manager converts them, MulDiv's
+// rounding included: 421 units at 6 pixels per 4 units are 632 pixels.
+static int HostDialogPixels(int units, int baseUnit, int unitsPerBase)
+{
+    return (units * baseUnit + unitsPerBase / 2) / unitsPerBase;
+}
+
+// The window as the dialog manager makes it from the template: a client
+// area of the template's size, inside the frame, centred on the screen.
+static void HostCreateDialogWindow()
+{
+    const int screenWidth = 1024, screenHeight = 768;
+    int width = HostDialogPixels(421, Host.baseUnitX, 4) + 2 * HostFrame;
+    int height = HostDialogPixels(294, Host.baseUnitY, 8) + 2 * HostFrame;
+    int left = (screenWidth - width) / 2, top = (screenHeight - height) / 2;
+    Host.windowRect = RECT{left, top, left + width, top + height};
+}
+
 HWND HostWindow()
 {
     return HOST_WINDOW;
@@ -58,6 +84,7 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND own
     if (HostFailing(OP_DialogBoxParamA) || call.text != DLG_MASTER_NAME)
         return -1;
     Host.dialogEnded = false;
+    HostCreateDialogWindow();
     proc(HOST_WINDOW, WM_INITDIALOG, 0, init);
     for (size_t next = 0; next < Host.queue.size() && !Host.dialogEnded; next++) {
         HostMessage message = Host.queue[next];
@@ -90,6 +117,36 @@ BOOL WINAPI GetWindowRect(HWND window, LPRECT rect)
     if (HostFailing(OP_GetWindowRect) || window != HOST_WINDOW)
         return FALSE;
     *rect = Host.windowRect;
+    return TRUE;
+}
+
+BOOL WINAPI GetClientRect(HWND window, LPRECT rect)
+{
+    HostCall call = {};
+    call.op = OP_GetClientRect;
+    call.handle = (uintptr_t)window;
+    HostRecord(call);
+    if (HostFailing(OP_GetClientRect) || window != HOST_WINDOW)
+        return FALSE;
+    const RECT &outer = Host.windowRect;
+    *rect = RECT{0, 0, outer.right - outer.left - 2 * HostFrame, outer.bottom - outer.top - 2 * HostFrame};
+    return TRUE;
+}
+
+BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags)
+{
+    HostCall call = {};
+    call.op = OP_SetWindowPos;
+    call.handle = (uintptr_t)window;
+    call.other = (uintptr_t)insertAfter;
+    int values[5] = {x, y, width, height, (int)flags};
+    memcpy(call.values, values, sizeof values);
+    HostRecord(call);
+    if (HostFailing(OP_SetWindowPos) || window != HOST_WINDOW)
+        return FALSE;
+    // Every call moves and sizes: the flags that would keep either are not
+    // the program's, and tests check the flags it gives.
+    Host.windowRect = RECT{x, y, x + width, y + height};
     return TRUE;
 }
 

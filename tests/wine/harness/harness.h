@@ -1,6 +1,7 @@
 // End-to-end harness: runs the real autorun.exe, the shipped 32-bit program
 // and its 64-bit twin, under Wine on a private Xvfb display, drives it with
-// XTest and reads the screen back.
+// XTest and reads the screen back. Each file of this folder does one job of
+// it; internal.h holds what they share.
 //
 // One session per test program (main.cpp registers it): the display, the
 // prefix and a persistent wineserver are made before the first case and
@@ -35,7 +36,7 @@ struct Rect {
     bool Contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
 };
 
-// 0xRRGGBB pixels, rows top-down.
+// Pictures (images.cpp). 0xRRGGBB pixels, rows top-down.
 struct Image {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
@@ -65,7 +66,7 @@ struct Zone {
 // "" when equal; otherwise, per zone, how many pixels differ and the first.
 std::string DescribeDifference(const Image &actual, const Image &expected, const std::vector<Zone> &zones = {});
 
-// Session ------------------------------------------------------------------
+// The session and the builds under test (session.cpp, menu_programs.cpp).
 
 // The two builds of the menu. Each case runs against both, the shipped
 // 32-bit program first; its children (probes, sample programs) come from
@@ -125,7 +126,7 @@ public:
     void TearDown() override;
 };
 
-// Files and drives ---------------------------------------------------------
+// Files, discs and drives (files.cpp).
 
 // A new empty folder under the run folder (its Unix path).
 std::string MakeFolder(const std::string &name);
@@ -147,7 +148,7 @@ void UnmapDrive(char letter);
 // the folder to give as LOCPATH ("" on failure). Name as "ja_JP.UTF-8".
 std::string BuildLocale(const std::string &name);
 
-// Programs -----------------------------------------------------------------
+// Programs and their windows (processes.cpp, programs.cpp, windows.cpp).
 
 // Resident memory of a process now (VmRSS) and at its peak (VmHWM), in kB;
 // -1 when it is gone.
@@ -239,7 +240,7 @@ std::vector<FoundWindow> WindowsOf(pid_t pid);
 // The title Wine gives an X window ("" when it has none).
 std::string WindowTitle(unsigned long window);
 
-// Registry -----------------------------------------------------------------
+// The registry (registry.cpp).
 
 enum class RegistryView { Bits32, Bits64 };
 extern const char *const UninstallKey;   // HKLM\...\Uninstall\Tervalon, as reg.exe takes it
@@ -250,7 +251,7 @@ bool RegDeleteKey(const std::string &key, RegistryView view);   // true when gon
 bool SetUninstallString(const std::string &command, RegistryView view = RegistryView::Bits32);
 bool DeleteUninstallEntry(RegistryView view = RegistryView::Bits32);
 
-// Input and screen ---------------------------------------------------------
+// Input and the screen (input.cpp, screen.cpp, waiting.cpp).
 
 void MovePointer(int x, int y);
 void ButtonDown(int button);
