@@ -10,6 +10,9 @@ HostState Host;
 static HostState Fresh;
 static bool FreshMade;
 static HostState Saved;
+// The nodes of objects released since the last reset, which new objects take
+// again: a repaint makes and releases a DC and a bitmap for each picture.
+static std::vector<std::map<uintptr_t, HostObject>::node_type> SpareObjects;
 
 // Host becomes state, with an empty record that keeps the record's room: a
 // start or a repaint records dozens of calls, and growing the record anew
@@ -21,6 +24,7 @@ static void PutBack(const HostState &state)
     room.clear();
     Host = state;
     Host.calls.swap(room);
+    SpareObjects.clear();
 }
 
 void HostReset()
@@ -117,7 +121,15 @@ uintptr_t HostNewObject(HostObjectKind kind)
     Host.nextHandle += 4;
     HostObject object = {};
     object.kind = kind;
-    Host.objects[handle] = object;
+    if (SpareObjects.empty()) {
+        Host.objects[handle] = object;
+        return handle;
+    }
+    std::map<uintptr_t, HostObject>::node_type node = std::move(SpareObjects.back());
+    SpareObjects.pop_back();
+    node.key() = handle;
+    node.mapped() = object;
+    Host.objects.insert(std::move(node));
     return handle;
 }
 
@@ -131,7 +143,9 @@ HostObject *HostFindObject(uintptr_t handle, HostObjectKind kind)
 
 void HostDropObject(uintptr_t handle)
 {
-    Host.objects.erase(handle);
+    std::map<uintptr_t, HostObject>::node_type node = Host.objects.extract(handle);
+    if (!node.empty())
+        SpareObjects.push_back(std::move(node));
 }
 
 HostBalance HostLiveObjects()
