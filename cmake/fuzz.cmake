@@ -26,7 +26,7 @@ target_compile_definitions(program_entry4 PUBLIC HANDLE_ENTRY_SIZE=4)
 # A target built from source against a copy of the program, starting from the
 # committed seeds and dictionary of the target named seeds.
 function(add_fuzz_target name source library seeds)
-    add_executable(${name} ${source})
+    add_executable(${name} ${source} ${CMAKE_SOURCE_DIR}/tests/host/fuzz/sanitizer_options.cpp)
     target_compile_options(${name} PRIVATE ${FUZZ_FLAGS} -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE ${FUZZ_FLAGS} -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${library})

@@ -10,7 +10,7 @@ configure_file(res/version.h.in ${CMAKE_CURRENT_BINARY_DIR}/generated/version.h 
 # The shipped program runs on every PC since Windows 95: compiled for the
 # 80386, and linked without the C run-time's start files and libraries (a bare
 # Windows 95 has no MSVCRT.DLL). src/platform/entry.cpp is its entry point and
-# runtime.cpp holds the few helpers the compiler still calls.
+# runtime.cpp holds the one helper the compiler still calls, strlen.
 # The 32-bit entry's name carries its stdcall decoration (no arguments:
 # @0). The linker is made to insist on it: left to itself it would take an
 # unknown entry name for the start of the code and only warn.
@@ -48,8 +48,8 @@ if(AUTORUN_ART_DIR)
 endif()
 target_compile_options(autorun PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:${PROGRAM_OPTIONS} ${PROGRAM_ARCH_OPTIONS} -Os -fno-asynchronous-unwind-tables>)
-# The helpers must stay loops: left to itself the compiler would make
-# memcpy's loop a call to memcpy.
+# The helper must stay a loop: left to itself the compiler may make strlen's
+# loop a call to strlen.
 set_source_files_properties(src/platform/runtime.cpp PROPERTIES
     COMPILE_OPTIONS "-ffreestanding;-fno-builtin;-fno-tree-loop-distribute-patterns")
 target_link_options(autorun PRIVATE -nostdlib -Wl,-e,${PROGRAM_ENTRY} -Wl,--require-defined=${PROGRAM_ENTRY}

@@ -10,18 +10,15 @@ exe=$2
 road=${3:-pkcs12}
 . "$source_dir/tools/wine-env.sh"
 
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-    echo "SKIPPED: Xvfb or xdotool is missing"
-    exit 0
-fi
-if [ ! -x "$AUTORUN_WINE64" ] || [ ! -x "$AUTORUN_WINE32" ]; then
-    echo "SKIPPED: 32-bit Wine is missing (wine64 and wine32)"
-    exit 0
-fi
-if ! "$source_dir/tools/check-32bit" >/dev/null 2>&1; then
-    echo "SKIPPED: this kernel runs no 32-bit programs"
-    exit 0
-fi
+# A skip is a line of its own and the exit code 77, which CTest takes for a
+# skip; nothing else ends with 77.
+skip() {
+    echo "SKIPPED: $1"
+    exit 77
+}
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || skip "Xvfb or xdotool is missing"
+[ -x "$AUTORUN_WINE64" ] && [ -x "$AUTORUN_WINE32" ] || skip "32-bit Wine is missing (wine64 and wine32)"
+"$source_dir/tools/check-32bit" >/dev/null 2>&1 || skip "this kernel runs no 32-bit programs"
 if [ ! -f "$exe" ]; then
     echo "FAIL: $exe is missing; build the win32 preset first"
     exit 1

@@ -793,6 +793,50 @@ TEST_F(Launch, ElevatedStartWithoutParameters)
     EXPECT_EQ(HostStarted()[0].commandLine, "");
 }
 
+TEST_F(Launch, ShellIsGivenTheDirectoryOnlyWhenItWasReadBackWhole)
+{
+    const int64_t own = -1;
+    // The read-back buffer holds 260 bytes and the zero.
+    const std::string fits = "C:\\" + std::string(257, 'F');
+    const std::string over = fits + "G";
+    const struct {
+        const char *reported;  // how the system spells the directory, if not as made
+        int64_t count;         // what the read-back returns instead of its own result
+        const char *given;     // the directory the shell is given, or null for none
+    } cases[] = {
+        {nullptr, own, "C:\\WORK"},
+        {fits.c_str(), own, fits.c_str()},
+        {nullptr, 260, "C:\\WORK"},
+        // A read that needs 261 or 262 bytes, which a double-byte folder of fewer than MAX_PATH
+        // characters can, or that fails, leaves the buffer no directory to give: the shell is
+        // given none and starts the program in the current one.
+        {nullptr, 261, nullptr},
+        {nullptr, 262, nullptr},
+        {over.c_str(), own, nullptr},
+        {nullptr, 0, nullptr},
+    };
+    for (Service service : {SPAWN, START}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << ServiceName(service) << " reported as "
+                                            << (c.reported != nullptr ? strlen(c.reported) : 0) << " bytes, count "
+                                            << c.count);
+            HostReset();
+            Build({});
+            HostAddProgram("C:\\WORK\\setup.exe", HostProgram{0, ERROR_ELEVATION_REQUIRED, 0, {}});
+            if (c.reported != nullptr)
+                HostReportDirectory(c.reported);
+            if (c.count != own)
+                HostForceDirectoryCount((DWORD)c.count);
+            EXPECT_EQ(RunService(service, "setup.exe"), 0);
+            std::vector<HostStart> started = HostStarted();
+            ASSERT_EQ(started.size(), 1u);
+            EXPECT_TRUE(started[0].viaShell);
+            EXPECT_EQ(started[0].directoryNull, c.given == nullptr);
+            EXPECT_EQ(started[0].directory, c.given != nullptr ? c.given : "C:\\WORK");
+        }
+    }
+}
+
 TEST_F(Launch, EveryFailedAllocationFailsTheStartAndLeavesNothing)
 {
     // A search that needs every kind of working copy: "PATH", the candidate

@@ -6,5 +6,7 @@ int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new winetest::Session);
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+    // 77 tells ctest the suite was skipped, and only when nothing failed.
+    return result == 0 && winetest::SuiteSkipped() ? 77 : result;
 }

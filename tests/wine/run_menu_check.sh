@@ -10,16 +10,16 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/tools/wine-env.sh"
 if ! command -v Xvfb >/dev/null || [ ! -x "$AUTORUN_WINE64" ]; then
     echo "RUN-MENU CHECK SKIPPED: wine64 or Xvfb is missing"
-    exit 0
+    exit 77
 fi
 # The menu it shows is the shipped 32-bit program.
 if ! problem=$("$root/tools/check-32bit"); then
     echo "RUN-MENU CHECK SKIPPED: $problem"
-    exit 0
+    exit 77
 fi
 if [ ! -x "$AUTORUN_WINE32" ]; then
     echo "RUN-MENU CHECK SKIPPED: wine32 is not installed ($AUTORUN_WINE32)"
-    exit 0
+    exit 77
 fi
 
 fail() {

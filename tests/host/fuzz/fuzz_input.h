@@ -43,12 +43,25 @@ inline uint32_t NextWord(FuzzInput &input)
     return word;
 }
 
-// The substitute's world for one input: reset where the input begins and
-// freed wherever it returns. What an input allocates is then gone when it
-// ends, so libFuzzer sees as many frees as allocations and has no leak to
-// look for.
+// The substitute's world for one input: the fixed world that build makes
+// from a reset substitute, built for the first input and put back whole for
+// every later one, and freed wherever the input returns. What an input
+// allocates is then gone when it ends, so libFuzzer sees as many frees as
+// allocations and has no leak to look for.
 struct FuzzWorld {
-    FuzzWorld() { HostReset(); }
+    explicit FuzzWorld(void (*build)() = nullptr)
+    {
+        static bool saved = false;
+        if (saved) {
+            HostRestoreWorld();
+            return;
+        }
+        HostReset();
+        if (build != nullptr)
+            build();
+        HostSaveWorld();
+        saved = true;
+    }
     ~FuzzWorld() { HostRelease(); }
 };
 

@@ -257,12 +257,19 @@ bool Deliver(Model &model, UINT message, WPARAM wParam, LPARAM lParam)
     return true;
 }
 
+// The current directory every input starts in.
+void BuildWorld()
+{
+    HostAddFolder("C:\\WORK");
+    HostSetCurrentDirectory("C:\\WORK");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzInput input = {data, size, 0};
-    FuzzWorld world;
+    FuzzWorld world(BuildWorld);
     AppInstance = (HINSTANCE)(uintptr_t)0x400000;
     HoverSlot = SLOT_NONE;
     CurrentInstallState = INSTALL_NONE;
@@ -270,8 +277,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     memset(InstallDir, 0, sizeof InstallDir);
     strcpy(LauncherDir, "D:\\DISC");
     CurrentLanguage = 2;
-    HostAddFolder("C:\\WORK");
-    HostSetCurrentDirectory("C:\\WORK");
     Model model = {};
     model.granted = KEY_ALL_ACCESS;
     model.hover = -1;

@@ -28,13 +28,11 @@ bool IsLead(unsigned char byte)
     return DoubleByte && ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC));
 }
 
-// Start offsets of the characters of text, a double-byte pair counted once.
-std::vector<size_t> Characters(const std::string &text)
+// Where the character after the one at at starts: a double-byte pair is one
+// character. Stepped in place, since the model steps every name it checks.
+size_t NextCharacter(const std::string &text, size_t at)
 {
-    std::vector<size_t> starts;
-    for (size_t at = 0; at < text.size(); at += IsLead((unsigned char)text[at]) && at + 1 < text.size() ? 2 : 1)
-        starts.push_back(at);
-    return starts;
+    return IsLead((unsigned char)text[at]) && at + 1 < text.size() ? at + 2 : at + 1;
 }
 
 bool Separator(char c)
@@ -49,7 +47,7 @@ bool IsNetwork(const std::string &path)
 
 bool HasCharacter(const std::string &text, char wanted)
 {
-    for (size_t at : Characters(text)) {
+    for (size_t at = 0; at < text.size(); at = NextCharacter(text, at)) {
         if (text[at] == wanted)
             return true;
     }
@@ -58,27 +56,27 @@ bool HasCharacter(const std::string &text, char wanted)
 
 // What the existence tests of one name are: the name behind ".\" when it has
 // no separator and no ":", with each program extension unless its last
-// component holds a ".".
-std::vector<std::string> ProbesOf(const std::string &name)
+// component holds a ".". Written into probes, whose strings are reused.
+void ProbesOf(const std::string &name, std::vector<std::string> *probes)
 {
     size_t lastSeparator = std::string::npos, firstColon = std::string::npos;
-    for (size_t at : Characters(name)) {
+    for (size_t at = 0; at < name.size(); at = NextCharacter(name, at)) {
         if (Separator(name[at]))
             lastSeparator = at;
         else if (name[at] == ':' && firstColon == std::string::npos)
             firstColon = at;
     }
     std::string component = name;
-    std::string full = name;
     if (lastSeparator != std::string::npos)
         component = name.substr(lastSeparator + 1);
     else if (firstColon != std::string::npos)
         component = name.substr(firstColon + 1);
-    else
-        full = ".\\" + name;
-    if (HasCharacter(component, '.'))
-        return {full};
-    return {full + ".com", full + ".exe", full + ".bat", full + ".cmd"};
+    const char *prefix = lastSeparator == std::string::npos && firstColon == std::string::npos ? ".\\" : "";
+    static const char *const Extensions[] = {".com", ".exe", ".bat", ".cmd"};
+    bool asNamed = HasCharacter(component, '.');
+    probes->resize(asNamed ? 1 : 4);
+    for (size_t i = 0; i < probes->size(); i++)
+        (*probes)[i].assign(prefix).append(name).append(asNamed ? "" : Extensions[i]);
 }
 
 // The entries of "PATH" as SpawnAndWait reads them, up to one that ends the
@@ -135,8 +133,10 @@ std::vector<std::string> Candidates(const std::string &path, const std::string &
 {
     std::vector<std::string> candidates;
     for (std::string entry : quoted ? QuotedEntries(path) : PlainEntries(path)) {
-        std::vector<size_t> characters = Characters(entry);
-        if (!Separator(entry[characters.back()]) || IsLead((unsigned char)entry[characters.back()]))
+        size_t last = 0;
+        for (size_t at = 0; at < entry.size(); at = NextCharacter(entry, at))
+            last = at;
+        if (!Separator(entry[last]) || IsLead((unsigned char)entry[last]))
             entry += '\\';
         if (entry.size() + name.size() >= 260)
             break;
@@ -235,11 +235,14 @@ bool DriveVariable(const std::string &directory, std::string *name)
     return true;
 }
 
-DWORD ExistenceError(const std::string &path)
+// The folders and the file every input starts with, the current directory
+// among them.
+void BuildWorld()
 {
-    SetLastError(0);
-    GetFileAttributesA(path.c_str());
-    return GetLastError();
+    HostAddFolder("C:\\WORK\\sub");
+    HostAddFile("C:\\WORK\\file.txt");
+    HostAddFolder("\\\\server\\share\\sub");
+    HostSetCurrentDirectory("C:\\WORK");
 }
 
 }  // namespace
@@ -279,12 +282,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool variableFails = (directory & 8) != 0;
     const Folder &folder = Folders[(directory >> 4) % (sizeof Folders / sizeof Folders[0])];
 
-    FuzzWorld world;
+    FuzzWorld world(BuildWorld);
     HostSetCodePage(DoubleByte ? 932 : 1252);
-    HostAddFolder("C:\\WORK\\sub");
-    HostAddFile("C:\\WORK\\file.txt");
-    HostAddFolder("\\\\server\\share\\sub");
-    HostSetCurrentDirectory("C:\\WORK");
     if ((mode & 4) != 0)
         HostSetEnvironment("PATH", path);
     if (pathChanges)
@@ -376,10 +375,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                             !(name.size() >= 2 && name[1] == ':')
                                       : !HasCharacter(name, '/'));
     std::vector<std::string> candidates = searches ? Candidates(searchPath, name, !start) : std::vector<std::string>();
-    std::vector<std::string> places = candidates;
-    places.insert(places.begin(), name);
-    std::vector<std::string> placeProbes = ProbesOf(places[(placement & 0x1F) % places.size()]);
-    std::string placed = placeProbes[placeProbes.size() > 1 ? 1 : 0];
+    size_t place = (placement & 0x1F) % (candidates.size() + 1);
+    std::vector<std::string> probes;
+    ProbesOf(place == 0 ? name : candidates[place - 1], &probes);
+    std::string placed = probes[probes.size() > 1 ? 1 : 0];
     static const DWORD CreateErrors[] = {0, ERROR_ELEVATION_REQUIRED, ERROR_ACCESS_DENIED, ERROR_FILE_NOT_FOUND};
     HostProgram program = {3, CreateErrors[(mode >> 3) & 3], (mode & 0x20) != 0 ? (DWORD)ERROR_CANCELLED : 0, {},
                            (placement & 0x80) != 0};
@@ -407,8 +406,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         result = SpawnAndWait(SPAWN_WAIT, name.c_str(), a[0], a[1], a[2], a[3], ARGUMENTS_END);
     }
     HostHealHeap();
-    std::vector<HostCall> calls = HostCalls();
-    std::vector<HostStart> starts = HostStarts();
+    const std::vector<HostCall> &calls = HostCalls();
+    const std::vector<HostStart> &starts = HostStarts();
     HostLaunchBalance held = HostLiveLaunchObjects();
     FUZZ_CHECK(held.misuses == 0);
     if (!exited)
@@ -429,13 +428,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
 
-    std::vector<std::string> probed;
-    std::vector<DWORD> found;
+    // The existence tests, each with what it found and the error it left.
+    std::vector<const HostCall *> probed;
     for (const HostCall &call : calls) {
-        if (call.op == OP_GetFileAttributesA) {
-            probed.push_back(call.text);
-            found.push_back((DWORD)call.result);
-        }
+        if (call.op == OP_GetFileAttributesA)
+            probed.push_back(&call);
     }
     std::string rest;
     std::string commandLine = CommandLine(arguments, &rest);
@@ -450,15 +447,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t nextProbe = 0, nextStart = 0;
     int expectedResult = -1;
     bool expectExit = false;
-    std::vector<std::string> tries = {name};
-    tries.insert(tries.end(), candidates.begin(), candidates.end());
-    for (size_t t = 0; t < tries.size(); t++) {
+    for (size_t t = 0; t <= candidates.size(); t++) {
+        const std::string &tried = t == 0 ? name : candidates[t - 1];
         DWORD error = 0;
         bool startedHere = false;
-        for (const std::string &probe : ProbesOf(tries[t])) {
-            FUZZ_CHECK(nextProbe < probed.size() && probed[nextProbe] == probe);
-            if (found[nextProbe++] == INVALID_FILE_ATTRIBUTES) {
-                error = ExistenceError(probe);
+        ProbesOf(tried, &probes);
+        for (const std::string &probe : probes) {
+            FUZZ_CHECK(nextProbe < probed.size() && probed[nextProbe]->text == probe);
+            const HostCall &test = *probed[nextProbe++];
+            if ((DWORD)test.result == INVALID_FILE_ATTRIBUTES) {
+                error = test.lastError;
                 continue;
             }
             FUZZ_CHECK(nextStart < starts.size());
@@ -492,7 +490,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Only a not-found failure, or any failure of a network candidate
         // along "PATH", lets the search go on.
         bool onPath = t > 0;
-        if (!NotFound(error) && !(onPath && IsNetwork(tries[t])))
+        if (!NotFound(error) && !(onPath && IsNetwork(tried)))
             break;
     }
     FUZZ_CHECK(nextProbe == probed.size());

@@ -35,10 +35,11 @@ static bool HasDrive(const std::string &path)
 
 // Splits at separators, stepping whole characters of the code page. Each
 // part is copied once, whole: this runs for every path of every call.
-static std::vector<std::string> SplitComponents(const std::string &text)
+static std::vector<std::string> SplitComponents(const char *text)
 {
     std::vector<std::string> parts;
-    const char *part = text.c_str();
+    parts.reserve(8);
+    const char *part = text;
     const char *at = part;
     while (*at != '\0') {
         const char *next = CharNextA(at);
@@ -68,7 +69,7 @@ static std::string RootOf(const std::string &full)
 {
     if (!IsUnc(full))
         return full.substr(0, 2);
-    std::vector<std::string> parts = SplitComponents(full.substr(2));
+    std::vector<std::string> parts = SplitComponents(full.c_str() + 2);
     return "\\\\" + parts[0] + (parts.size() > 1 ? "\\" + parts[1] : "");
 }
 
@@ -95,16 +96,17 @@ static bool ParsePath(const std::string &path, std::string *root, std::vector<st
 
     std::vector<std::string> parts;
     if (IsUnc(absolute)) {
-        parts = SplitComponents(absolute.substr(2));
+        parts = SplitComponents(absolute.c_str() + 2);
         if (parts.size() < 2 || parts[0].empty() || parts[1].empty())
             return false;
         *root = "\\\\" + parts[0] + "\\" + parts[1];
         parts.erase(parts.begin(), parts.begin() + 2);
     } else {
         *root = absolute.substr(0, 2);
-        parts = SplitComponents(absolute.substr(2));
+        parts = SplitComponents(absolute.c_str() + 2);
     }
     kept->clear();
+    kept->reserve(parts.size());
     for (std::string &part : parts) {
         if (part == "..") {
             if (!kept->empty())
@@ -123,7 +125,12 @@ static bool ParsePath(const std::string &path, std::string *root, std::vector<st
 // keeps its backslash, a share's has none.
 static std::string JoinPath(const std::string &root, const std::vector<std::string> &parts, size_t count)
 {
-    std::string full = root;
+    size_t length = root.size() + 1;
+    for (size_t i = 0; i < count; i++)
+        length += 1 + parts[i].size();
+    std::string full;
+    full.reserve(length);
+    full = root;
     for (size_t i = 0; i < count; i++) {
         full += '\\';
         full += parts[i];
@@ -209,14 +216,15 @@ HostFile *HostLookup(const std::string &path, DWORD *error, std::string *full)
         return nullptr;
     }
     *full = JoinPath(root, parts, parts.size());
-    auto failing = Host.pathErrors.find(HostLower(*full));
+    std::string key = HostLower(*full);
+    auto failing = Host.pathErrors.find(key);
     if (failing != Host.pathErrors.end()) {
         *error = failing->second;
         return nullptr;
     }
-    HostFile *file = FindFile(*full);
-    if (file != nullptr)
-        return file;
+    auto found = Host.files.find(key);
+    if (found != Host.files.end())
+        return &found->second;
     HostFile *folder = parts.empty() ? nullptr : FindFile(JoinPath(root, parts, parts.size() - 1));
     if (IsUnc(root) && FindFile(root) == nullptr)
         *error = ERROR_BAD_NETPATH;

@@ -6,24 +6,59 @@
 
 HostState Host;
 
+// The state at reset, made once, and the world a test saved.
+static HostState Fresh;
+static bool FreshMade;
+static HostState Saved;
+// The nodes of objects released since the last reset, which new objects take
+// again: a repaint makes and releases a DC and a bitmap for each picture.
+static std::vector<std::map<uintptr_t, HostObject>::node_type> SpareObjects;
+
+// Host becomes state, with an empty record that keeps the record's room: a
+// start or a repaint records dozens of calls, and growing the record anew
+// for every test row and fuzz input copied it over and over.
+static void PutBack(const HostState &state)
+{
+    std::vector<HostCall> room;
+    room.swap(Host.calls);
+    room.clear();
+    Host = state;
+    Host.calls.swap(room);
+    SpareObjects.clear();
+}
+
 void HostReset()
 {
-    Host = HostState();
-    Host.nextHandle = 0x10000;
-    Host.language = 0x0409;
-    Host.codePage = 1252;
-    Host.modulePath = "C:\\autorun.exe";
-    // A 638x484 window centred on a 1024x768 screen.
-    Host.windowRect = RECT{193, 142, 831, 626};
-    HostResetFiles();
-    // Room for the calls of a whole start or repaint, so that recording them
-    // does not copy the record over and over.
-    Host.calls.reserve(128);
+    if (!FreshMade) {
+        PutBack(HostState());
+        Host.nextHandle = 0x10000;
+        Host.language = 0x0409;
+        Host.codePage = 1252;
+        Host.modulePath = "C:\\autorun.exe";
+        // A 638x484 window centred on a 1024x768 screen.
+        Host.windowRect = RECT{193, 142, 831, 626};
+        HostResetFiles();
+        Fresh = Host;
+        FreshMade = true;
+        Host.calls.reserve(128);
+    }
+    PutBack(Fresh);
 }
 
 void HostRelease()
 {
-    Host = HostState();
+    PutBack(HostState());
+}
+
+void HostSaveWorld()
+{
+    Saved = Host;
+    Saved.calls.clear();
+}
+
+void HostRestoreWorld()
+{
+    PutBack(Saved);
 }
 
 void HostFail(HostOp op, DWORD error)
@@ -45,9 +80,11 @@ bool HostFailing(HostOp op)
     return true;
 }
 
+// Every call records itself last, so the error it leaves is known by then.
 void HostRecord(const HostCall &call)
 {
     Host.calls.push_back(call);
+    Host.calls.back().lastError = Host.lastError;
 }
 
 HostCall HostCallOf(HostOp op, const char *text)
@@ -84,7 +121,15 @@ uintptr_t HostNewObject(HostObjectKind kind)
     Host.nextHandle += 4;
     HostObject object = {};
     object.kind = kind;
-    Host.objects[handle] = object;
+    if (SpareObjects.empty()) {
+        Host.objects[handle] = object;
+        return handle;
+    }
+    std::map<uintptr_t, HostObject>::node_type node = std::move(SpareObjects.back());
+    SpareObjects.pop_back();
+    node.key() = handle;
+    node.mapped() = object;
+    Host.objects.insert(std::move(node));
     return handle;
 }
 
@@ -98,7 +143,9 @@ HostObject *HostFindObject(uintptr_t handle, HostObjectKind kind)
 
 void HostDropObject(uintptr_t handle)
 {
-    Host.objects.erase(handle);
+    std::map<uintptr_t, HostObject>::node_type node = Host.objects.extract(handle);
+    if (!node.empty())
+        SpareObjects.push_back(std::move(node));
 }
 
 HostBalance HostLiveObjects()

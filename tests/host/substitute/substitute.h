@@ -55,13 +55,19 @@ struct HostCall {
     uintptr_t result;  // returned handle or status
     int values[8];     // bitmap id; blit x, y, width, height, sx, sy, rop; window x, y, width, height, flags
     std::string text;  // key path, template name
+    DWORD lastError;   // the last error as the call left it
 };
 
 // Puts every piece of substitute state back to its start value.
 void HostReset();
-// Frees everything the substitute holds; HostReset comes before its next use.
-// A fuzz input ends with it, so that no input's memory outlives the input.
+// Frees everything the substitute holds but the room of its call record,
+// which the next reset reuses; HostReset comes before its next use. A fuzz
+// input ends with it, so that no input's memory outlives the input.
 void HostRelease();
+// Saves the state as it stands, the record of calls left out, and puts it
+// back: a fuzz target builds its fixed world once instead of for each input.
+void HostSaveWorld();
+void HostRestoreWorld();
 
 // A failing operation returns its failure value and leaves this error.
 // OP_LoadLibraryA or OP_GetProcAddress failing stands for a system without

@@ -90,6 +90,8 @@ const std::string &ChildBuildDir();   // CurrentProgram().buildDir
 // Why the current program's cases are skipped; "" when they run. A case
 // that starts a 32-bit child from the 64-bit menu also needs the second.
 std::string SkipReason();
+// True when Wine or Xvfb is missing here and the whole suite was skipped.
+bool SuiteSkipped();
 const std::string &ThirtyTwoBitSkipReason();
 #define REQUIRE_WINE()                                                        \
     do {                                                                      \

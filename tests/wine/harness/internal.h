@@ -19,6 +19,7 @@ std::string Tool(const char *variable, const char *fallback);
 
 struct SessionState {
     bool ready = false;
+    bool suiteSkipped = false;
     std::string skipReason = "the session was not set up";
     std::string runDir, prefixDir, tmpDir, logDir;
     std::string wine64, wine32, wineserver, xvfb;

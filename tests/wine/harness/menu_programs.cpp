@@ -71,4 +71,9 @@ const std::string &ThirtyTwoBitSkipReason()
     return S.skip32;
 }
 
+bool SuiteSkipped()
+{
+    return S.suiteSkipped;
+}
+
 }  // namespace winetest

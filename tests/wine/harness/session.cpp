@@ -191,7 +191,8 @@ void Session::SetUp()
         missing = "Xvfb is not installed";
     if (!missing.empty()) {
         S.skipReason = missing;
-        // ctest turns this line into a skip of the whole suite.
+        S.suiteSkipped = true;
+        // The reason on a line of its own; the exit code (main.cpp) makes it a skip.
         printf("WINE SUITE SKIPPED: %s\n", missing.c_str());
         return;
     }

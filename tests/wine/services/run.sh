@@ -15,9 +15,11 @@ fi
 . "$(dirname "$0")/../../../tools/wine-env.sh"
 wine64=$AUTORUN_WINE64 wine32=$AUTORUN_WINE32 wineserver=$AUTORUN_WINESERVER
 
+# A skip is a line of its own and the exit code 77, which CTest takes for a
+# skip; no failure ends with 77. Both skips come before either half runs.
 skip() {
     echo "SKIPPED: $1"
-    exit 0
+    exit 77
 }
 [ -x "$wine64" ] && [ -x "$wineserver" ] || skip "wine64 is missing (tools/setup-debian installs it)"
 # The 32-bit half needs a kernel that runs 32-bit code and wine32; where the
