@@ -79,18 +79,22 @@ else
 fi
 
 # The Wine suite compares the window with the pictures of AUTORUN_WINE_RES_DIR.
+# A skip is its line and exit code 77, and only when nothing above failed.
 if [ ! -x "$wine_tests" ]; then
+    [ $status -eq 0 ] || exit $status
     echo "SKIPPED: the Wine cases: $wine_tests was not built (see the wine_e2e test)"
-    exit $status
+    exit 77
 fi
 AUTORUN_WINE_EXE32="$program" AUTORUN_WINE_RES_DIR="$set" "$wine_tests" --gtest_filter="$cases" >"$work/log" 2>&1
 code=$?
 skipped=$(grep -E -m1 "^(WINE SUITE|32-BIT WINE CASES) SKIPPED: " "$work/log")
-if [ $code -ne 0 ]; then
+if [ $code -eq 77 ] || { [ $code -eq 0 ] && [ -n "$skipped" ]; }; then
+    [ $status -eq 0 ] || exit $status
+    echo "SKIPPED: the Wine cases: ${skipped#*SKIPPED: }"
+    exit 77
+elif [ $code -ne 0 ]; then
     cat "$work/log"
     fail "under Wine the program built from the folder does not show its pictures or does not behave"
-elif [ -n "$skipped" ]; then
-    [ $status -eq 0 ] && echo "SKIPPED: the Wine cases: ${skipped#*SKIPPED: }"
 elif grep -q "^\[  PASSED  \] [1-9][0-9]* tests\?\.$" "$work/log" && ! grep -q "^\[  SKIPPED \]" "$work/log"; then
     grep "^\[       OK \]" "$work/log"
     echo "ok: under Wine the menu window shows the folder's pictures, pixel for pixel, in every state"

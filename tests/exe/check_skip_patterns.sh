@@ -23,6 +23,8 @@ build=${1:?usage: check_skip_patterns.sh BUILD_DIR}
 skip_lines='
 exe_signed_starts SKIPPED: Xvfb or xdotool is missing
 exe_token_signed_starts SKIPPED: Xvfb or xdotool is missing
+exe_art_build SKIPPED: the Wine cases: Xvfb is not installed
+exe_art_publisher SKIPPED: the Wine cases: Xvfb is not installed
 run_menu RUN-MENU CHECK SKIPPED: wine64 or Xvfb is missing
 wine_services SKIPPED: wine64 is missing (tools/setup-debian installs it)
 wine_e2e WINE SUITE SKIPPED: Xvfb is not installed
@@ -66,7 +68,7 @@ expected=()
     while IFS= read -r -d '' name && IFS= read -r -d '' properties; do
         line=$(sed -n "s/^$name //p" <<<"$skip_lines")
         if [ -z "$line" ]; then
-            fail "$name can skip but has no skip line in this check"
+            fail "$name can skip but has no skip line in this check" >&2
             continue
         fi
         skip_code=0
