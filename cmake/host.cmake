@@ -46,4 +46,5 @@ set(AUTORUN_WIN64_DIR ${CMAKE_SOURCE_DIR}/build/win64 CACHE PATH "Build folder o
 if(NOT AUTORUN_SANITIZE)
     add_subdirectory(tests/exe)
     add_subdirectory(tests/wine)
+    add_subdirectory(tests/differential)
 endif()
