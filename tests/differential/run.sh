@@ -7,7 +7,7 @@
 #   run.sh HOST_SIDE WIN32_FOLDER WIN64_FOLDER
 #
 # WINnn_FOLDER holds differential-test.exe and differential-module.dll of
-# that width. AUTORUN_DIFFERENTIAL_WORLDS (3000) worlds from
+# that width. AUTORUN_DIFFERENTIAL_WORLDS (4000) worlds from
 # AUTORUN_DIFFERENTIAL_FIRST (0) go through each build; a disagreement names
 # its world, which the same numbers make again:
 #   AUTORUN_DIFFERENTIAL_FIRST=N AUTORUN_DIFFERENTIAL_WORLDS=1 run.sh ...
@@ -18,7 +18,7 @@ if [ $# -ne 3 ]; then
 fi
 host_side=$1
 first=${AUTORUN_DIFFERENTIAL_FIRST:-0}
-count=${AUTORUN_DIFFERENTIAL_WORLDS:-3000}
+count=${AUTORUN_DIFFERENTIAL_WORLDS:-4000}
 . "$(dirname "$0")/../../tools/wine-env.sh"
 wine64=$AUTORUN_WINE64 wine32=$AUTORUN_WINE32 wineserver=$AUTORUN_WINESERVER
 root=$(cd "$(dirname "$0")/../.." && pwd)

@@ -203,11 +203,9 @@ static void Respell(const char *path, char *out, size_t size)
         text[o++] = c;
     }
     text[o] = '\0';
-    if (kept == length)
-        ;
-    else if (how == 8 || how == 9)
+    if (kept < length && (how == 8 || how == 9))
         Append(text, sizeof text, how == 8 ? "\\" : "/");
-    else if (how == 10)
+    else if (kept < length && how == 10)
         Append(text, sizeof text, Chance(50) ? "." : " ");
     snprintf(out, size, "%s", text);
 }
@@ -225,16 +223,19 @@ static void MakeFiles(void)
     const char *disc = Chance(70) ? "D:\\" : (Chance(50) ? FolderOn('D') : AnyFolder());
     snprintf(W->modulePath, sizeof W->modulePath, "%s%s%s", disc, disc[strlen(disc) - 1] == '\\' ? "" : "\\",
              Chance(80) ? "autorun.exe" : "AUTORUN.EXE");
-    if (!AddEntry(disc, W->modulePath + strlen(disc) + (disc[strlen(disc) - 1] == '\\' ? 0 : 1), ENTRY_FILE))
-        snprintf(W->modulePath, sizeof W->modulePath, "D:\\autorun.exe"), AddEntry("D:\\", "autorun.exe", ENTRY_FILE);
-    static const char *const Languages[] = {"English", "German", "LA Spanish", "Spanish", "French"};
+    // A name taken already: the launcher where it mostly is.
+    if (!AddEntry(disc, W->modulePath + strlen(disc) + (disc[strlen(disc) - 1] == '\\' ? 0 : 1), ENTRY_FILE)) {
+        snprintf(W->modulePath, sizeof W->modulePath, "D:\\autorun.exe");
+        AddEntry("D:\\", "autorun.exe", ENTRY_FILE);
+    }
+    static const char *const LanguageFolders[] = {"English", "German", "LA Spanish", "Spanish", "French"};
     if (Chance(60)) {
         char launcher[WORLD_TEXT];
         snprintf(launcher, sizeof launcher, "%s", W->modulePath);
         *strrchr(launcher, '\\') = '\0';
         if (launcher[2] == '\0')
             Append(launcher, sizeof launcher, "\\");
-        const char *language = PICK(Languages);
+        const char *language = PICK(LanguageFolders);
         if (AddEntry(launcher, language, ENTRY_FOLDER))
             AddEntry(Folders[FolderCount - 1], Chance(85) ? "setup.exe" : "SETUP.EXE",
                      Chance(85) ? ENTRY_PROGRAM : (Chance(50) ? ENTRY_FOLDER : ENTRY_FILE));
@@ -272,7 +273,8 @@ static void SomePath(char *out, size_t size)
 static void PathEntry(char *entry, size_t size)
 {
     unsigned how = Random(20);
-    char text[WORLD_TEXT] = "";
+    // Room for a folder and two quotes.
+    char text[WORLD_TEXT + 2] = "";
     if (how < 8) {
         Respell(AnyFolder(), text, sizeof text);
     } else if (how < 10) {
