@@ -95,11 +95,19 @@ static bool ParsePath(const std::string &path, std::string *root, std::vector<st
 
     std::vector<std::string> parts;
     if (IsUnc(absolute)) {
-        parts = SplitComponents(absolute.substr(2));
-        if (parts.size() < 2 || parts[0].empty() || parts[1].empty())
+        // Separators after the first two run together into one, before the
+        // server's and the share's names too: "\\\server\share" is a share.
+        std::vector<std::string> all = SplitComponents(absolute.substr(2));
+        size_t server = 0;
+        while (server < all.size() && all[server].empty())
+            server++;
+        size_t share = server + 1;
+        while (share < all.size() && all[share].empty())
+            share++;
+        if (share >= all.size())
             return false;
-        *root = "\\\\" + parts[0] + "\\" + parts[1];
-        parts.erase(parts.begin(), parts.begin() + 2);
+        *root = "\\\\" + all[server] + "\\" + all[share];
+        parts.assign(all.begin() + (long)share + 1, all.end());
     } else {
         *root = absolute.substr(0, 2);
         parts = SplitComponents(absolute.substr(2));
