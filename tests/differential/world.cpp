@@ -488,6 +488,18 @@ static bool NetworkPathIn(const char *text)
     return false;
 }
 
+// Whether "PATH" holds an entry that is one separator alone.
+static bool SeparatorEntryIn(const char *path)
+{
+    for (const char *at = path; at[0] != '\0'; at++) {
+        bool starts = at == path || at[-1] == ';' || at[-1] == '"';
+        bool ends = at[1] == '\0' || at[1] == ';' || at[1] == '"';
+        if (starts && ends && IsSeparator(at[0]))
+            return true;
+    }
+    return false;
+}
+
 // Whether text holds a network path other than the share: "\\server\share"
 // with either separator, followed by a separator or the end.
 static bool OtherShareIn(const char *text, bool programName)
@@ -584,15 +596,24 @@ static void Judge(void)
     // device path with the "\??\" cut off.
     if (strncmp(W->modulePath, WORLD_SHARE, strlen(WORLD_SHARE)) == 0)
         W->leftOut = "a launcher on a share, whose module path Wine spells UNC\\server\\share";
-    // SpawnAndWait joins every "PATH" entry with the whole name: with a
-    // name that begins with a separator behind a network entry the
-    // separators after the share's name run together, and Windows takes such a run for one separator
-    // (documented with its path rules). Wine refuses the path (123).
+    // The ANSI calls of Windows take a path of fewer than MAX_PATH
+    // characters ("In the ANSI version of this function, the name is
+    // limited to MAX_PATH characters") and fail with 206; Wine takes any.
     if (LongestProbe() >= MAX_PATH)
         W->leftOut = "a probe of MAX_PATH characters or more, which Wine takes and Windows' ANSI calls refuse";
-    bool networkName = IsSeparator(W->name[0]) || (W->uninstall == UNINSTALL_VALUE && IsSeparator(W->value[0]));
-    if (networkName && W->hasPath && NetworkPathIn(W->path))
-        W->leftOut = "a name that begins with a separator behind a network entry of PATH, which Wine refuses";
+    // SpawnAndWait joins every "PATH" entry with the whole name: a name
+    // that begins with a separator behind a network entry, or behind an
+    // entry that is a separator alone, makes a network path of separators
+    // that run together, or of a server without a share. Windows takes such
+    // a run for one separator (documented with its path rules) and refuses
+    // a server without a share (123); Wine refuses the one and looks for the
+    // other among the folders of its prefix.
+    const char *value = (const char *)W->value;
+    bool separatorFirst = IsSeparator(W->name[0]) || (W->uninstall == UNINSTALL_VALUE && IsSeparator(value[0]));
+    bool oneSeparatorFirst = (IsSeparator(W->name[0]) && !IsSeparator(W->name[1])) ||
+                             (W->uninstall == UNINSTALL_VALUE && IsSeparator(value[0]) && !IsSeparator(value[1]));
+    if (W->hasPath && ((separatorFirst && NetworkPathIn(W->path)) || (oneSeparatorFirst && SeparatorEntryIn(W->path))))
+        W->leftOut = "a name that begins with a separator behind a network entry of PATH, which Wine resolves its own way";
     // GetEnvironmentVariableA returns the length in bytes of the ANSI text
     // and stores that many bytes and the zero: Wine 8 counts characters in
     // code page 932 and cuts the value short by one byte for each

@@ -135,11 +135,14 @@ static bool ParsePath(const std::string &path, std::string *root, std::vector<st
     return true;
 }
 
-// A name with a character no file name may hold: a quote, "<", ">", "|",
-// the wildcards, a control character. Whole characters: a trail byte may be "|".
-static bool HasInvalidCharacter(const std::vector<std::string> &parts)
+// A name with a character no file name may hold, a server's or share's
+// name included: a quote, "<", ">", "|", the wildcards, a control character.
+// Whole characters: a trail byte may be "|".
+static bool HasInvalidCharacter(const std::string &root, const std::vector<std::string> &parts)
 {
-    for (const std::string &part : parts) {
+    std::vector<std::string> names = parts;
+    names.push_back(root);
+    for (const std::string &part : names) {
         for (const char *at = part.c_str(); *at != '\0'; at = CharNextA(at)) {
             unsigned char c = (unsigned char)*at;
             if (CharNextA(at) == at + 1 && (c < 0x20 || strchr("\"<>|?*", c) != nullptr))
@@ -268,7 +271,7 @@ HostFile *HostLookup(const std::string &path, DWORD *error, std::string *full)
         *error = failing->second;
         return nullptr;
     }
-    if (HasInvalidCharacter(parts)) {
+    if (HasInvalidCharacter(root, parts)) {
         *error = INVALID_NAME;
         return nullptr;
     }
