@@ -41,6 +41,7 @@ set(AUTORUN_WIN64_DIR ${CMAKE_SOURCE_DIR}/build/win64 CACHE PATH "Build folder o
 if(NOT AUTORUN_SANITIZE)
     add_subdirectory(tests/exe)
     add_subdirectory(tests/wine)
+    add_subdirectory(tests/differential)
     # The benchmark's measuring program needs the Wine harness, which exists
     # only where the X11 development files were found.
     if(TARGET wine_harness)

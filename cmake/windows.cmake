@@ -64,5 +64,6 @@ set_source_files_properties(res/autorun.rc PROPERTIES OBJECT_DEPENDS
 
 add_subdirectory(tests/wine/helpers)
 add_subdirectory(tests/wine/services)
+add_subdirectory(tests/differential)
 add_subdirectory(tools/sample-disc)
 add_subdirectory(tools/bench)

@@ -205,8 +205,10 @@ TEST_F(Launch, PathIsSearchedByEachServicesOwnRules)
          {".\\setup.exe", "C:\\X;Y\\setup.exe"}, "C:\\X;Y\\setup.exe"},
         {SPAWN, "C:\\\"X;\"Y\"\";C:\\B", "setup.exe", {{"C:\\X;Y\\setup.exe"}, {}, {}, {}},
          {".\\setup.exe", "C:\\X;Y\\setup.exe"}, "C:\\X;Y\\setup.exe"},
+        // For StartAndExit a quote is text, and no file name holds one: the
+        // system refuses the name (error 123), which ends the search.
         {START, "\"C:\\X;Y\";C:\\B", "setup.exe", {{"C:\\X;Y\\setup.exe", "C:\\B\\setup.exe"}, {}, {}, {}},
-         {".\\setup.exe", "\"C:\\X\\setup.exe", "Y\"\\setup.exe", "C:\\B\\setup.exe"}, "C:\\B\\setup.exe"},
+         {".\\setup.exe", "\"C:\\X\\setup.exe"}, nullptr},
         // Runs of ";" and empty entries contribute nothing to either search.
         {SPAWN, ";;C:\\A;;;C:\\B;", "setup.exe", {{"C:\\B\\setup.exe"}, {}, {"C:\\A"}, {}},
          {".\\setup.exe", "C:\\A\\setup.exe", "C:\\B\\setup.exe"}, "C:\\B\\setup.exe"},
@@ -219,10 +221,10 @@ TEST_F(Launch, PathIsSearchedByEachServicesOwnRules)
         {START, ";;", "setup.exe", {{"C:\\B\\setup.exe"}, {}, {}, {}}, {".\\setup.exe"}, nullptr},
         {START, unset, "setup.exe", {{"C:\\B\\setup.exe"}, {}, {}, {}}, {".\\setup.exe"}, nullptr},
         {SPAWN, unset, "setup.exe", {{"C:\\B\\setup.exe"}, {}, {}, {}}, {".\\setup.exe"}, nullptr},
-        // An empty quoted run ends the SpawnAndWait search; for StartAndExit it is text.
+        // An empty quoted run ends the SpawnAndWait search; for StartAndExit it
+        // is text, a name the system refuses, which ends that search too.
         {SPAWN, "\"\";C:\\B", "setup.exe", {{"C:\\B\\setup.exe"}, {}, {}, {}}, {".\\setup.exe"}, nullptr},
-        {START, "\"\";C:\\B", "setup.exe", {{"C:\\B\\setup.exe"}, {}, {}, {}},
-         {".\\setup.exe", "\"\"\\setup.exe", "C:\\B\\setup.exe"}, "C:\\B\\setup.exe"},
+        {START, "\"\";C:\\B", "setup.exe", {{"C:\\B\\setup.exe"}, {}, {}, {}}, {".\\setup.exe", "\"\"\\setup.exe"}, nullptr},
         // StartAndExit searches only for a bare name.
         {START, "C:\\B", "dir\\setup.exe", {{"C:\\B\\dir\\setup.exe"}, {}, {}, {}}, {"dir\\setup.exe"}, nullptr},
         {START, "C:\\B", "dir/setup.exe", {{"C:\\B\\dir\\setup.exe"}, {}, {}, {}}, {"dir/setup.exe"}, nullptr},

@@ -74,8 +74,8 @@ static std::string RootOf(const std::string &full)
 }
 
 // A path as Windows makes it full, spelled as given: its root ("C:", or
-// "\\server\share" for a UNC path) and its components, ".." resolved and
-// trailing dots and spaces dropped. Split once: a parent is the root and the
+// "\\server\share" for a UNC path) and its components, "." and ".."
+// resolved and trailing dots and spaces dropped as below. Split once: a parent is the root and the
 // leading components, so no one cuts inside a component (at a trail byte
 // equal to a backslash) or takes a path apart again.
 static bool ParsePath(const std::string &path, std::string *root, std::vector<std::string> *kept)
@@ -96,29 +96,62 @@ static bool ParsePath(const std::string &path, std::string *root, std::vector<st
 
     std::vector<std::string> parts;
     if (IsUnc(absolute)) {
-        parts = SplitComponents(absolute.c_str() + 2);
-        if (parts.size() < 2 || parts[0].empty() || parts[1].empty())
+        // Separators after the first two run together into one, before the
+        // server's and the share's names too: "\\\server\share" is a share.
+        std::vector<std::string> all = SplitComponents(absolute.c_str() + 2);
+        size_t server = 0;
+        while (server < all.size() && all[server].empty())
+            server++;
+        size_t share = server + 1;
+        while (share < all.size() && all[share].empty())
+            share++;
+        if (share >= all.size())
             return false;
-        *root = "\\\\" + parts[0] + "\\" + parts[1];
-        parts.erase(parts.begin(), parts.begin() + 2);
+        *root = "\\\\" + all[server] + "\\" + all[share];
+        parts.assign(all.begin() + (long)share + 1, all.end());
     } else {
         *root = absolute.substr(0, 2);
         parts = SplitComponents(absolute.c_str() + 2);
     }
     kept->clear();
     kept->reserve(parts.size());
-    for (std::string &part : parts) {
+    for (size_t i = 0; i < parts.size(); i++) {
+        std::string &part = parts[i];
         if (part == "..") {
             if (!kept->empty())
                 kept->pop_back();
             continue;
         }
-        while (!part.empty() && (part.back() == ' ' || part.back() == '.'))
+        // The last component (of a path that does not end with a separator)
+        // loses all its trailing dots and spaces; any other only one dot, so
+        // "a \b" names a folder "a " that Win32 calls cannot make.
+        if (i + 1 == parts.size()) {
+            while (!part.empty() && (part.back() == ' ' || part.back() == '.'))
+                part.pop_back();
+        } else if (!part.empty() && part.back() == '.') {
             part.pop_back();
+        }
         if (!part.empty())
             kept->push_back(std::move(part));
     }
     return true;
+}
+
+// A name with a character no file name may hold, a server's or share's
+// name included: a quote, "<", ">", "|", the wildcards, a control character.
+// Whole characters: a trail byte may be "|".
+static bool HasInvalidCharacter(const std::string &root, const std::vector<std::string> &parts)
+{
+    std::vector<std::string> names = parts;
+    names.push_back(root);
+    for (const std::string &part : names) {
+        for (const char *at = part.c_str(); *at != '\0'; at = CharNextA(at)) {
+            unsigned char c = (unsigned char)*at;
+            if (CharNextA(at) == at + 1 && (c < 0x20 || strchr("\"<>|?*", c) != nullptr))
+                return true;
+        }
+    }
+    return false;
 }
 
 // The root and its first count components as a full path: a drive's root
@@ -150,9 +183,33 @@ static bool FullPath(const std::string &path, std::string *full)
     return true;
 }
 
+// The key a path is found by: its letters in one case, as Windows compares
+// file names. Whole characters of the code page, so that a trail byte that
+// looks like a letter stays as it is; in 1252 the accented letters too
+// (Windows folds "É" and "é" alike). Double-byte characters are kept as
+// they are.
+static std::string FileKey(const std::string &full)
+{
+    std::string key = full;
+    for (char *at = &key[0]; *at != '\0';) {
+        char *next = CharNextA(at);
+        unsigned char c = (unsigned char)*at;
+        if (next == at + 1 && c >= 'A' && c <= 'Z')
+            *at = (char)(c + 32);
+        else if (next == at + 1 && Host.codePage == 1252 && c >= 0xC0 && c <= 0xDE && c != 0xD7)
+            *at = (char)(c + 32);
+        else if (next == at + 1 && Host.codePage == 1252 && (c == 0x8A || c == 0x8C || c == 0x8E))
+            *at = (char)(c + 16);
+        else if (next == at + 1 && Host.codePage == 1252 && c == 0x9F)
+            *at = (char)0xFF;
+        at = next;
+    }
+    return key;
+}
+
 static HostFile *FindFile(const std::string &full)
 {
-    auto found = Host.files.find(HostLower(full));
+    auto found = Host.files.find(FileKey(full));
     return found != Host.files.end() ? &found->second : nullptr;
 }
 
@@ -165,7 +222,7 @@ static HostFile &AddEntry(const std::string &path, DWORD attributes)
         abort();
     }
     std::string full = JoinPath(root, parts, parts.size());
-    std::string key = HostLower(full);
+    std::string key = FileKey(full);
     // Every entry was added with all of its parents: an entry already there
     // needs none, and the walk up ends at the first parent that is there.
     if (Host.files.count(key) == 0) {
@@ -173,7 +230,7 @@ static HostFile &AddEntry(const std::string &path, DWORD attributes)
             std::string parent = JoinPath(root, parts, count);
             if (FindFile(parent) != nullptr)
                 break;
-            Host.files[HostLower(parent)] = HostFile{parent, FILE_ATTRIBUTE_DIRECTORY, false, HostProgram()};
+            Host.files[FileKey(parent)] = HostFile{parent, FILE_ATTRIBUTE_DIRECTORY, false, HostProgram()};
         }
     }
     HostFile &file = Host.files[key];
@@ -203,7 +260,7 @@ void HostSetPathError(const std::string &path, DWORD error)
 {
     std::string full;
     if (FullPath(path, &full))
-        Host.pathErrors[HostLower(full)] = error;
+        Host.pathErrors[FileKey(full)] = error;
 }
 
 // The entry path names, or null and the error Windows gives.
@@ -216,15 +273,23 @@ HostFile *HostLookup(const std::string &path, DWORD *error, std::string *full)
         return nullptr;
     }
     *full = JoinPath(root, parts, parts.size());
-    std::string key = HostLower(*full);
-    auto failing = Host.pathErrors.find(key);
+    auto failing = Host.pathErrors.find(FileKey(*full));
     if (failing != Host.pathErrors.end()) {
         *error = failing->second;
         return nullptr;
     }
-    auto found = Host.files.find(key);
-    if (found != Host.files.end())
-        return &found->second;
+    if (HasInvalidCharacter(root, parts)) {
+        *error = INVALID_NAME;
+        return nullptr;
+    }
+    HostFile *file = FindFile(*full);
+    // A file named with a separator after it is no name at all.
+    if (file != nullptr && !(file->attributes & FILE_ATTRIBUTE_DIRECTORY) && IsSeparator(path.back())) {
+        *error = INVALID_NAME;
+        return nullptr;
+    }
+    if (file != nullptr)
+        return file;
     HostFile *folder = parts.empty() ? nullptr : FindFile(JoinPath(root, parts, parts.size() - 1));
     if (IsUnc(root) && FindFile(root) == nullptr)
         *error = ERROR_BAD_NETPATH;
@@ -293,6 +358,8 @@ BOOL WINAPI SetCurrentDirectoryA(LPCSTR path)
         Host.currentDirectory = full;
     else
         Host.lastError = error;
+    // The error too, for the differential check's record of the call.
+    call.values[0] = file != nullptr ? 0 : (int)error;
     call.result = file != nullptr;
     HostRecord(call);
     return (BOOL)call.result;
@@ -326,6 +393,7 @@ DWORD WINAPI GetFileAttributesA(LPCSTR path)
     HostFile *file = LookupFor(call, &error, &full);
     if (file == nullptr)
         Host.lastError = error;
+    call.values[0] = file != nullptr ? 0 : (int)error;
     call.result = file != nullptr ? file->attributes : INVALID_FILE_ATTRIBUTES;
     HostRecord(call);
     return (DWORD)call.result;

@@ -148,7 +148,8 @@ bool HostFailing(HostOp op);
 // launcher was given, and its heap. Paths are compared without regard to
 // case and taken, when relative, from the current directory; "X:" alone
 // names that drive's current directory, kept in the "=X:" variable as
-// Windows keeps it. Trailing dots and spaces of a component are dropped.
+// Windows keeps it. The last component loses its trailing dots and spaces, any
+// other one trailing dot; a quote, "<", ">", "|", "?" or "*" makes a name invalid.
 // Adding an entry adds its parent folders; "\\server\share" roots a share.
 // At reset the current directory is C:\, the only folder.
 void HostAddFolder(const std::string &path);

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The differential check: the same worlds through the host substitute and,
+# under Wine, through each Windows build, one Wine process per build, with no
+# display. The 32-bit build runs in code page 932 (a Japanese locale, where a
+# trail byte can equal the backslash), the 64-bit one in 1252.
+#
+#   run.sh HOST_SIDE WIN32_FOLDER WIN64_FOLDER
+#
+# WINnn_FOLDER holds differential-test.exe and differential-module.dll of
+# that width. AUTORUN_DIFFERENTIAL_WORLDS (4000) worlds from
+# AUTORUN_DIFFERENTIAL_FIRST (0) go through each build; a disagreement names
+# its world, which the same numbers make again:
+#   AUTORUN_DIFFERENTIAL_FIRST=N AUTORUN_DIFFERENTIAL_WORLDS=1 run.sh ...
+set -u
+if [ $# -ne 3 ]; then
+    echo "usage: $0 HOST_SIDE WIN32_FOLDER WIN64_FOLDER" >&2
+    exit 2
+fi
+host_side=$1
+first=${AUTORUN_DIFFERENTIAL_FIRST:-0}
+count=${AUTORUN_DIFFERENTIAL_WORLDS:-4000}
+. "$(dirname "$0")/../../tools/wine-env.sh"
+wine64=$AUTORUN_WINE64 wine32=$AUTORUN_WINE32 wineserver=$AUTORUN_WINESERVER
+root=$(cd "$(dirname "$0")/../.." && pwd)
+
+skip() {
+    echo "SKIPPED: $1"
+    exit 0
+}
+[ -x "$wine64" ] && [ -x "$wineserver" ] || skip "wine64 is missing (tools/setup-debian installs it)"
+# As in the services test: a kernel without 32-bit code leaves the 32-bit
+# half out; where it runs them, a missing wine32 is a failure.
+run32=yes
+if ! problem=$("$root/tools/check-32bit"); then
+    echo "32-bit half left out: $problem"
+    run32=""
+elif [ ! -x "$wine32" ]; then
+    echo "FAIL: 32-bit Wine is missing (package wine32:i386) although the kernel runs 32-bit programs"
+    exit 1
+fi
+for file in "$host_side" "$2/differential-test.exe" "$2/differential-module.dll" "$3/differential-test.exe" \
+    "$3/differential-module.dll"; do
+    [ -f "$file" ] || skip "$file is missing: build the host, win32 and win64 presets first"
+done
+
+windows_path() {
+    local path
+    path=$(realpath "$1")
+    echo "Z:${path//\//\\}"
+}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/differential-wine.XXXXXX") || exit 1
+export WINEPREFIX=$work/prefix TMPDIR=$work/tmp WINEDEBUG=-all
+unset DISPLAY
+mkdir -p "$TMPDIR" "$work/disc" "$work/share" "$work/locales"
+cleanup() {
+    "$wineserver" -k 2>/dev/null
+    "$wineserver" -w 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The two locales, built here: a machine may have neither installed, and
+# without its locale Wine mangles every name outside ASCII.
+for locale in ja_JP en_US; do
+    localedef -i "$locale" -f UTF-8 "$work/locales/$locale.UTF-8" >"$work/localedef.log" 2>&1
+    if [ ! -d "$work/locales/$locale.UTF-8" ]; then
+        cat "$work/localedef.log"
+        echo "FAIL: localedef could not build $locale.UTF-8"
+        exit 1
+    fi
+done
+# A limit that only a hang reaches.
+if ! timeout 300 "$root/tools/wine-prefix" "$WINEPREFIX" >"$work/prefix.log" 2>&1; then
+    cat "$work/prefix.log"
+    echo "FAIL: the Wine prefix could not be made"
+    exit 1
+fi
+# D: is the disc drive of the worlds, a scratch folder.
+ln -sfn "$work/disc" "$WINEPREFIX/dosdevices/d:"
+# \\server\share is the share, a scratch folder too.
+mkdir -p "$WINEPREFIX/dosdevices/unc/server"
+ln -sfn "$work/share" "$WINEPREFIX/dosdevices/unc/server/share"
+if ! "$wineserver" -p60; then
+    echo "FAIL: no persistent wineserver"
+    exit 1
+fi
+
+# The Windows side's record is complete only with its closing line, which the
+# host side checks along with every world.
+run() {
+    local width=$1 locale=$3 codepage=$4 began=$SECONDS
+    local program module
+    program=$(windows_path "$2/differential-test.exe")
+    module=$(windows_path "$2/differential-module.dll")
+    echo "== $width-bit build, code page $codepage, $count worlds from $first"
+    (cd "$work/disc" && LC_ALL=$locale LOCPATH=$work/locales timeout --kill-after=10 3600 "$wine64" \
+        "$program" "$first" "$count" "$codepage" "$module" </dev/null >"$work/wine$width.txt")
+    local code=$?
+    echo "Wine side: ended with $code after $((SECONDS - began)) s"
+    "$host_side" "$first" "$count" "$codepage" "$work/wine$width.txt"
+    local compared=$?
+    if [ $code -ne 0 ]; then
+        echo "FAIL: the $width-bit test program ended with $code"
+        tail -n 5 "$work/wine$width.txt"
+        return 1
+    fi
+    return $compared
+}
+status=0
+if [ -n "$run32" ]; then
+    run 32 "$2" ja_JP.UTF-8 932 || status=1
+fi
+run 64 "$3" en_US.UTF-8 1252 || status=1
+exit $status
