@@ -84,6 +84,7 @@ typedef HKEY *PHKEY;
 #define KEY_WOW64_32KEY 0x0200u
 #define KEY_READ 0x20019u
 #define KEY_ALL_ACCESS 0xF003Fu
+#define REG_NONE 0u
 #define REG_SZ 1u
 #define REG_EXPAND_SZ 2u
 #define REG_BINARY 3u

@@ -23,9 +23,10 @@ count=${AUTORUN_DIFFERENTIAL_WORLDS:-4000}
 wine64=$AUTORUN_WINE64 wine32=$AUTORUN_WINE32 wineserver=$AUTORUN_WINESERVER
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
+# A skip comes before anything has run, so no failure can hide behind it.
 skip() {
     echo "SKIPPED: $1"
-    exit 0
+    exit 77
 }
 [ -x "$wine64" ] && [ -x "$wineserver" ] || skip "wine64 is missing (tools/setup-debian installs it)"
 # As in the services test: a kernel without 32-bit code leaves the 32-bit

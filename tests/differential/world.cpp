@@ -8,7 +8,6 @@
 #include "actions/launch.h"
 #include "install/install.h"
 #include "launcher/launcher.h"
-#include "menu/menu.h"
 
 const int WorldExitCodes[WORLD_EXIT_CODES] = {0, 3, 255};
 
@@ -753,26 +752,21 @@ void RecordEnd(unsigned long first, unsigned long count, unsigned long leftOut)
             count - leftOut, leftOut);
 }
 
-// The menu as the actions reach it: only counted. The dialog itself never
-// opens, since the module handed to start-up holds no dialog template.
+// The repaints the actions ask the menu for, only counted: start-up runs
+// without the menu's dialog.
 static int Repaints;
 static InstallState State;
-#define MENU_WINDOW ((HWND)(UINT_PTR)0x5150)
 
-void RepaintMenu(HWND)
+static void RunAction(int action)
 {
-    Repaints++;
-}
-
-INT_PTR CALLBACK MenuDialogProc(HWND, UINT, WPARAM, LPARAM)
-{
-    return FALSE;
+    if (RunMenuAction(action))
+        Repaints++;
 }
 
 void RunStartUp(HINSTANCE module)
 {
     Repaints = 0;
-    WinMain(module, NULL, (LPSTR) "", SW_SHOWNORMAL);
+    StartUp(module);
     RecordLauncher(LauncherDir, CurrentLanguage);
     State = QueryInstallState();
     RecordInstallState(State);
@@ -817,10 +811,10 @@ void RunRequest(const World *world)
     case REQUEST_PLAY:
     case REQUEST_UNINSTALL:
         if (State == INSTALL_FOUND)
-            RunMenuAction(MENU_WINDOW, world->request == REQUEST_PLAY ? SLOT_PLAY : SLOT_UNINSTALL);
+            RunAction(world->request == REQUEST_PLAY ? ACTION_PLAY : ACTION_UNINSTALL);
         break;
     case REQUEST_INSTALL:
-        RunMenuAction(MENU_WINDOW, SLOT_INSTALL);
+        RunAction(ACTION_INSTALL);
         break;
     case REQUEST_SPAWN:
         RecordResult(Spawn(world));

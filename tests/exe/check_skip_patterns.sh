@@ -26,6 +26,7 @@ exe_token_signed_starts SKIPPED: Xvfb or xdotool is missing
 exe_art_build SKIPPED: the Wine cases: Xvfb is not installed
 exe_art_publisher SKIPPED: the Wine cases: Xvfb is not installed
 run_menu RUN-MENU CHECK SKIPPED: wine64 or Xvfb is missing
+wine_differential SKIPPED: wine64 is missing (tools/setup-debian installs it)
 wine_services SKIPPED: wine64 is missing (tools/setup-debian installs it)
 wine_e2e WINE SUITE SKIPPED: Xvfb is not installed
 '
