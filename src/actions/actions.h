@@ -5,8 +5,6 @@
 #ifndef AUTORUN_ACTIONS_H
 #define AUTORUN_ACTIONS_H
 
-#include "platform/platform.h"
-
 #define PRODUCT_PROGRAM "tervalon"
 #define SETUP_PROGRAM "setup.exe"
 

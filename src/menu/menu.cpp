@@ -108,24 +108,41 @@ static void TrackPointer(HWND window, LPARAM lParam)
     }
 }
 
+// Where a window of low..high on one axis, resized to newSize, is to stand:
+// around the centre the dialog manager chose. The dialog manager rounds an
+// odd size's half down when it centres, so the half-sizes here are rounded
+// up, and the window comes out centred as at 96 dpi. A window larger than
+// the work area had been pulled back in to its corner, so there the centre
+// is the work area's, where the dialog manager would have put a window
+// that fitted.
+static int PlaceOnAxis(int low, int high, int newSize, const RECT *work, bool vertical)
+{
+    int size = high - low;
+    if (work != NULL) {
+        int workLow = vertical ? work->top : work->left, workHigh = vertical ? work->bottom : work->right;
+        if (size > workHigh - workLow)
+            return workLow + (workHigh - workLow - newSize) / 2;
+    }
+    return low + (size + 1) / 2 - (newSize + 1) / 2;
+}
+
 // The template gives the window's size in dialog units, which the dialog
 // manager turns into pixels with the dialog font's base units: only at 96 dpi
 // with the usual font is that the 632x478 client area the pictures are made
 // for. At any other font scale, or with another dialog font, the window takes
-// that size in pixels here, before it is shown or drawn, around the centre
-// the dialog manager chose; the frame keeps its own width. The dialog manager
-// rounds an odd size's half down when it centres, so the half-sizes here are
-// rounded up, and the window comes out centred as at 96 dpi.
+// that size in pixels here, before it is shown or drawn, centred as the
+// dialog manager centred it; the frame keeps its own width.
 static void InitialiseWindow(HWND window)
 {
     const int clientWidth = 632, clientHeight = 478;
-    RECT client, outer;
+    RECT client, outer, workArea;
     if (GetClientRect(window, &client) && GetWindowRect(window, &outer) &&
         (client.right != clientWidth || client.bottom != clientHeight)) {
-        int width = outer.right - outer.left, height = outer.bottom - outer.top;
-        int newWidth = width + clientWidth - client.right, newHeight = height + clientHeight - client.bottom;
-        SetWindowPos(window, NULL, outer.left + (width + 1) / 2 - (newWidth + 1) / 2,
-                     outer.top + (height + 1) / 2 - (newHeight + 1) / 2, newWidth, newHeight,
+        const RECT *work = SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0) ? &workArea : NULL;
+        int newWidth = outer.right - outer.left + clientWidth - client.right;
+        int newHeight = outer.bottom - outer.top + clientHeight - client.bottom;
+        SetWindowPos(window, NULL, PlaceOnAxis(outer.left, outer.right, newWidth, work, false),
+                     PlaceOnAxis(outer.top, outer.bottom, newHeight, work, true), newWidth, newHeight,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
     RepaintMenu(window);

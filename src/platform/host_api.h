@@ -114,6 +114,7 @@ typedef HKEY *PHKEY;
 #define WM_MBUTTONDBLCLK 0x0209u
 
 #define SRCCOPY 0x00CC0020u
+#define SPI_GETWORKAREA 48u
 #define SWP_NOZORDER 0x0004u
 #define SWP_NOACTIVATE 0x0010u
 
@@ -202,6 +203,7 @@ BOOL WINAPI EndDialog(HWND window, INT_PTR result);
 BOOL WINAPI GetWindowRect(HWND window, LPRECT rect);
 BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
 BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+BOOL WINAPI SystemParametersInfoA(UINT action, UINT parameter, LPVOID data, UINT update);
 HDC WINAPI GetDC(HWND window);
 int WINAPI ReleaseDC(HWND window, HDC dc);
 HBITMAP WINAPI LoadBitmapA(HINSTANCE instance, LPCSTR name);

@@ -149,4 +149,27 @@ if [ $code -ne 0 ] && [ -z "$missing" ] && [ ! -e "$work/plain/Makefile" ]; then
 else
     fail "configuring with AUTORUN_ART_DIR and four faults exited $code, made a build, or did not say$missing: $said"
 fi
+
+# Good pictures still go nowhere they would be mistaken for others: not into
+# build/win32, whose placeholders everything else uses, and not from a build
+# taken as it is that was made from other pictures, or from none.
+good_folder "$work/good"
+before=$(cat "$source_dir/build/win32/CMakeCache.txt" 2>/dev/null | md5sum)
+refusals=(
+    "--build $source_dir/build/win32|build/win32 keeps the placeholder pictures"
+    "--build $work/unbuilt --no-build|was not built from the pictures in"
+)
+for refusal in "${refusals[@]}"; do
+    read -r -a arguments <<<"${refusal%%|*}"
+    said=$("$source_dir/tools/make-disc" --art "$work/good" "${arguments[@]}" --out "$work/disc" 2>&1)
+    code=$?
+    if [ $code -eq 1 ] && grep -qF "${refusal#*|}" <<<"$said" && grep -qF "nothing is built" <<<"$said" &&
+        [ ! -e "$work/disc" ] && [ ! -e "$work/unbuilt" ]; then
+        echo "ok: make-disc --art refuses ${refusal%%|*}"
+    else
+        fail "make-disc --art ${refusal%%|*} exited $code or built something: $said"
+    fi
+done
+[ "$(cat "$source_dir/build/win32/CMakeCache.txt" 2>/dev/null | md5sum)" = "$before" ] ||
+    fail "make-disc --art changed build/win32's configuration"
 exit $status

@@ -8,7 +8,8 @@
 #
 # From the entry address, the code must reach a call through ExitProcess's
 # slot of the import address table in straight-line code: before it, no
-# return and no jump of any kind, which could leave it out.
+# return and no jump of any kind, which could leave it out. A jump through
+# the slot itself, as a compiler may make of the last call, counts as a call.
 #   check_entry.sh WIN32_EXE WIN64_EXE
 set -u
 status=0
@@ -56,7 +57,7 @@ for exe in "$@"; do
             sub(/^ *[0-9a-f]+:\t */, "", line)
             mnemonic = line
             sub(/ .*/, "", mnemonic)
-            if (mnemonic ~ /^call/ && (line ~ ("\\*0x0*" slot "( |$)") || line ~ ("# 0x0*" slot "( |$)"))) {
+            if (mnemonic ~ /^(call|jmp)/ && (line ~ ("\\*0x0*" slot "( |$)") || line ~ ("# 0x0*" slot "( |$)"))) {
                 print "ok"; exit
             }
             if (mnemonic ~ /^(ret|lret|iret|j|loop|jmp|ljmp|hlt|ud2|int3)/) {

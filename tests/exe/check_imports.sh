@@ -19,7 +19,7 @@ KERNEL32.dll GetModuleHandleA GetProcAddress GetProcessHeap GetStartupInfoA GetS
 KERNEL32.dll GetUserDefaultLangID HeapAlloc HeapFree LoadLibraryA SetCurrentDirectoryA
 KERNEL32.dll SetEnvironmentVariableA WaitForSingleObject
 USER32.dll CharNextA DialogBoxParamA EndDialog GetClientRect GetDC GetWindowRect LoadBitmapA ReleaseDC
-USER32.dll SetWindowPos wsprintfA
+USER32.dll SetWindowPos SystemParametersInfoA wsprintfA
 '
 allowed() {
     local dll=$1 call=$2 line

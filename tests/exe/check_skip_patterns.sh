@@ -19,7 +19,9 @@
 set -u
 build=${1:?usage: check_skip_patterns.sh BUILD_DIR}
 
-# Each test that may skip, with a line it prints when it does.
+# Each test that may skip, with a line it prints when it does. Where a test
+# skips by its exit code alone, the line is only a sample of the text around
+# the code; where it matches a pattern, the line is what the pattern must take.
 skip_lines='
 exe_signed_starts SKIPPED: Xvfb or xdotool is missing
 exe_token_signed_starts SKIPPED: Xvfb or xdotool is missing

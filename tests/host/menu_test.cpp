@@ -532,36 +532,50 @@ static std::string Describe(const RECT &rect)
 // The window the menu gives itself on WM_INITDIALOG, wherever the dialog
 // manager's base units put the template's size: a 632x478 client area,
 // centred where the dialog manager centred the window, before anything is
-// read or drawn; at the usual size no call moves it. The dialog manager
-// centres on a 1024x768 screen, so the window ends where it stands at 96 dpi.
+// read or drawn; at the usual size no call moves it. On a 1024x768 screen
+// the window ends where it stands at 96 dpi. On a smaller one the dialog
+// manager pulls a window larger than the work area in to its corner, and the
+// menu centres itself on the work area instead, on that axis.
 TEST_F(Menu, InitialisationSizesTheWindowToThePicturesAroundItsCentre)
 {
+    const RECT screen = {0, 0, 1024, 768};
+    const RECT centred = {193, 142, 831, 626};
     const struct {
         const char *name;
         int baseX, baseY;
+        RECT work;
         RECT created;  // what the dialog manager makes of the template
-        bool moves;
+        RECT expected;
+        bool keepsCentre, moves;
     } cases[] = {
-        {"96 dpi", 6, 13, {193, 142, 831, 626}, false},
-        {"120 dpi", 8, 16, {88, 87, 936, 681}, true},
-        {"144 dpi, odd width", 9, 20, {35, 13, 988, 754}, true},
-        {"a smaller font", 5, 11, {246, 179, 778, 589}, true},
-        {"wider and shorter", 7, 12, {140, 160, 883, 607}, true},
+        {"96 dpi", 6, 13, screen, {193, 142, 831, 626}, centred, true, false},
+        {"120 dpi", 8, 16, screen, {88, 87, 936, 681}, centred, true, true},
+        {"144 dpi, odd width", 9, 20, screen, {35, 13, 988, 754}, centred, true, true},
+        {"a smaller font", 5, 11, screen, {246, 179, 778, 589}, centred, true, true},
+        {"wider and shorter", 7, 12, screen, {140, 160, 883, 607}, centred, true, true},
+        {"120 dpi on 800x600, too wide", 8, 16, {0, 0, 800, 600}, {0, 3, 848, 597}, {81, 58, 719, 542}, false, true},
+        {"144 dpi on 800x600 above a taskbar", 9, 20, {0, 0, 800, 572}, {0, 0, 953, 741}, {81, 44, 719, 528}, false,
+         true},
+        {"120 dpi, taskbar at the left of 800x600", 8, 16, {60, 0, 800, 600}, {60, 3, 908, 597}, {111, 58, 749, 542},
+         false, true},
     };
-    const RECT expected = {193, 142, 831, 626};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         HostReset();
-        HostSetModulePath("D:\autorun.exe");
+        HostSetModulePath("D:\\autorun.exe");
+        HostSetWorkArea(c.work);
         HostSetDialogBaseUnits(c.baseX, c.baseY);
         EXPECT_EQ(WinMain(AppInstance, nullptr, nullptr, 0), 0);
         std::vector<HostCall> moves = HostCallsOf(OP_SetWindowPos);
         RECT outer = WindowRect(), client = ClientRect();
-        EXPECT_EQ(Describe(outer), Describe(expected));
+        EXPECT_EQ(Describe(outer), Describe(c.expected));
         EXPECT_EQ(client.right, 632);
         EXPECT_EQ(client.bottom, 478);
-        EXPECT_LE(abs((outer.left + outer.right) - (c.created.left + c.created.right)), 1) << "moved sideways";
-        EXPECT_LE(abs((outer.top + outer.bottom) - (c.created.top + c.created.bottom)), 1) << "moved up or down";
+        if (c.keepsCentre) {
+            EXPECT_LE(abs((outer.left + outer.right) - (c.created.left + c.created.right)), 1) << "moved sideways";
+            EXPECT_LE(abs((outer.top + outer.bottom) - (c.created.top + c.created.bottom)), 1)
+                << "moved up or down";
+        }
         if (!c.moves) {
             EXPECT_TRUE(moves.empty()) << "a window of the right size was moved";
             continue;
@@ -569,7 +583,7 @@ TEST_F(Menu, InitialisationSizesTheWindowToThePicturesAroundItsCentre)
         ASSERT_EQ(moves.size(), 1u);
         EXPECT_EQ(moves[0].handle, (uintptr_t)HostWindow());
         EXPECT_EQ(moves[0].other, 0u) << "no window to go behind";
-        const int given[] = {193, 142, 638, 484, (int)(SWP_NOZORDER | SWP_NOACTIVATE)};
+        const int given[] = {(int)c.expected.left, (int)c.expected.top, 638, 484, (int)(SWP_NOZORDER | SWP_NOACTIVATE)};
         for (int i = 0; i < 5; i++)
             EXPECT_EQ(moves[0].values[i], given[i]) << "value " << i;
         // Before the first repaint reads the registry and draws, which it

@@ -140,5 +140,22 @@ grep -q '^run-menu: D:\\autorun.exe ended, with exit code [0-9]*, without showin
     fail "tools/run-menu did not say why it failed: $(tail -n 3 "$work/other.log")"
 [ ! -e "$root/build/menu.png" ] || fail "tools/run-menu saved build/menu.png although the menu did not show"
 
+# One whose autorun.exe shows a message box and waits: a window, but never
+# the menu's picture. The sample product is such a program; the limit is
+# shortened so that the case does not wait the usual minute.
+cp "$root/build/win32/tools/sample-disc/tervalon.exe" "$work/other-build/autorun.exe" ||
+    fail "no sample product to stand in for the menu; build the win32 preset"
+rm -rf "$work/other-image"
+"$root/tools/make-disc" --no-build --build "$work/other-build" --content "$work/content" --out "$work/other-image" \
+    >"$work/make-disc.log" 2>&1 || fail "tools/make-disc could not make the image with a message box: $(cat "$work/make-disc.log")"
+if (cd "$work/elsewhere" && env -u DISPLAY AUTORUN_RUN_MENU_SECONDS=10 "$root/tools/run-menu" --image ../other-image/TERVALON.iso) \
+    >"$work/box.log" 2>&1; then
+    fail "tools/run-menu succeeded on a disc whose autorun.exe shows a message box: $(tail -n 3 "$work/box.log")"
+fi
+grep -q '^run-menu: the window of D:\\autorun.exe showed no menu picture within 10 s' "$work/box.log" ||
+    fail "tools/run-menu did not say why it failed on the message box: $(tail -n 3 "$work/box.log")"
+[ ! -e "$root/build/menu.png" ] || fail "tools/run-menu saved build/menu.png although a message box showed"
+[ -s "$root/build/menu-failed.png" ] || fail "tools/run-menu kept no picture of the screen it failed on"
+
 echo "ok: tools/run-menu showed the menu from the sample disc, at 144 dpi and from disc images, saved build/menu.png," \
-    "and failed on a disc without the menu"
+    "and failed on discs without the menu"

@@ -62,6 +62,7 @@ struct HostState {
     int codePage;
     std::vector<HostMessage> queue;
     RECT windowRect;
+    RECT workArea;
     int baseUnitX = 6;  // of the dialog font, as at 96 dpi
     int baseUnitY = 13;
     bool dialogEnded;

@@ -37,6 +37,7 @@ void HostReset()
         Host.modulePath = "C:\\autorun.exe";
         // A 638x484 window centred on a 1024x768 screen.
         Host.windowRect = RECT{193, 142, 831, 626};
+        Host.workArea = RECT{0, 0, 1024, 768};
         HostResetFiles();
         Fresh = Host;
         FreshMade = true;

@@ -44,6 +44,7 @@ enum HostOp {
     OP_ShellExecuteExA,
     OP_LoadLibraryA,
     OP_GetProcAddress,
+    OP_SystemParametersInfoA,
     OP_COUNT,
 };
 
@@ -120,9 +121,14 @@ void HostSetWindowRect(RECT rect);
 // Before it sends WM_INITDIALOG, the dialog manager makes the window from
 // DLG_MASTER's 421x294 dialog units with the base units of the dialog font,
 // 6x13 at 96 dpi unless set here (8x16 at 120 dpi, 9x20 at 144 dpi, or any
-// other that another font gives), and centres it on a 1024x768 screen, as
-// Wine does: 848x594 at 88,87 at 120 dpi, 953x741 at 35,13 at 144 dpi.
+// other that another font gives), and centres it on the work area, as
+// Wine does: 848x594 at 88,87 at 120 dpi, 953x741 at 35,13 at 144 dpi on a
+// 1024x768 screen. A window larger than the work area is pulled back in to
+// its top left corner, as Windows does.
 void HostSetDialogBaseUnits(int x, int y);
+// The primary monitor's work area, the screen less the taskbar; 1024x768
+// unless set here.
+void HostSetWorkArea(RECT rect);
 HWND HostWindow();
 bool HostDialogEnded();
 INT_PTR HostDialogResult();

@@ -46,15 +46,42 @@ static int HostDialogPixels(int units, int baseUnit, int unitsPerBase)
     return (units * baseUnit + unitsPerBase / 2) / unitsPerBase;
 }
 
+void HostSetWorkArea(RECT rect)
+{
+    Host.workArea = rect;
+}
+
+// Centred on the work area, then kept inside it from the top left: a window
+// larger than the work area starts at its corner.
+static int HostPlace(int low, int high, int size)
+{
+    int place = low + (high - low - size) / 2;
+    if (place + size > high)
+        place = high - size;
+    return place < low ? low : place;
+}
+
 // The window as the dialog manager makes it from the template: a client
-// area of the template's size, inside the frame, centred on the screen.
+// area of the template's size, inside the frame, centred on the work area.
 static void HostCreateDialogWindow()
 {
-    const int screenWidth = 1024, screenHeight = 768;
+    const RECT &work = Host.workArea;
     int width = HostDialogPixels(421, Host.baseUnitX, 4) + 2 * HostFrame;
     int height = HostDialogPixels(294, Host.baseUnitY, 8) + 2 * HostFrame;
-    int left = (screenWidth - width) / 2, top = (screenHeight - height) / 2;
+    int left = HostPlace(work.left, work.right, width), top = HostPlace(work.top, work.bottom, height);
     Host.windowRect = RECT{left, top, left + width, top + height};
+}
+
+BOOL WINAPI SystemParametersInfoA(UINT action, UINT, LPVOID data, UINT)
+{
+    HostCall call = {};
+    call.op = OP_SystemParametersInfoA;
+    call.values[0] = (int)action;
+    HostRecord(call);
+    if (HostFailing(OP_SystemParametersInfoA) || action != SPI_GETWORKAREA)
+        return FALSE;
+    *(RECT *)data = Host.workArea;
+    return TRUE;
 }
 
 HWND HostWindow()
