@@ -37,3 +37,28 @@ wine_wait_for_menu() {
     windows=$(timeout "$1" xdotool search --sync --onlyvisible --class autorun.exe 2>/dev/null) || return 1
     echo "${windows%%$'\n'*}"
 }
+
+# Sets run32 to "yes" when the 32-bit half of a test can run. Where the
+# kernel runs no 32-bit code the half is left out, with the reason; where it
+# does, a missing wine32 is a failure of the setup, not a skip, and this
+# fails.
+wine_32bit_half() {
+    local problem
+    run32=""
+    if ! problem=$("$(dirname "${BASH_SOURCE[0]}")/check-32bit"); then
+        echo "32-bit half left out: $problem"
+        return 0
+    fi
+    if [ ! -x "$AUTORUN_WINE32" ]; then
+        echo "FAIL: 32-bit Wine is missing (package wine32:i386) although the kernel runs 32-bit programs"
+        return 1
+    fi
+    run32=yes
+}
+
+# A Unix path as Windows programs see it: Z: is the Unix root in every prefix.
+wine_windows_path() {
+    local path
+    path=$(realpath "$1")
+    echo "Z:${path//\//\\}"
+}

@@ -20,7 +20,7 @@ host_side=$1
 first=${AUTORUN_DIFFERENTIAL_FIRST:-0}
 count=${AUTORUN_DIFFERENTIAL_WORLDS:-4000}
 . "$(dirname "$0")/../../tools/wine-env.sh"
-wine64=$AUTORUN_WINE64 wine32=$AUTORUN_WINE32 wineserver=$AUTORUN_WINESERVER
+wine64=$AUTORUN_WINE64 wineserver=$AUTORUN_WINESERVER
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 # A skip comes before anything has run, so no failure can hide behind it.
@@ -29,26 +29,11 @@ skip() {
     exit 77
 }
 [ -x "$wine64" ] && [ -x "$wineserver" ] || skip "wine64 is missing (tools/setup-debian installs it)"
-# As in the services test: a kernel without 32-bit code leaves the 32-bit
-# half out; where it runs them, a missing wine32 is a failure.
-run32=yes
-if ! problem=$("$root/tools/check-32bit"); then
-    echo "32-bit half left out: $problem"
-    run32=""
-elif [ ! -x "$wine32" ]; then
-    echo "FAIL: 32-bit Wine is missing (package wine32:i386) although the kernel runs 32-bit programs"
-    exit 1
-fi
+wine_32bit_half || exit 1
 for file in "$host_side" "$2/differential-test.exe" "$2/differential-module.dll" "$3/differential-test.exe" \
     "$3/differential-module.dll"; do
     [ -f "$file" ] || skip "$file is missing: build the host, win32 and win64 presets first"
 done
-
-windows_path() {
-    local path
-    path=$(realpath "$1")
-    echo "Z:${path//\//\\}"
-}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/differential-wine.XXXXXX") || exit 1
 export WINEPREFIX=$work/prefix TMPDIR=$work/tmp WINEDEBUG=-all
@@ -92,8 +77,8 @@ fi
 run() {
     local width=$1 locale=$3 codepage=$4 began=$SECONDS
     local program module
-    program=$(windows_path "$2/differential-test.exe")
-    module=$(windows_path "$2/differential-module.dll")
+    program=$(wine_windows_path "$2/differential-test.exe")
+    module=$(wine_windows_path "$2/differential-module.dll")
     echo "== $width-bit build, code page $codepage, $count worlds from $first"
     (cd "$work/disc" && LC_ALL=$locale LOCPATH=$work/locales timeout --kill-after=10 3600 "$wine64" \
         "$program" "$first" "$count" "$codepage" "$module" </dev/null >"$work/wine$width.txt")

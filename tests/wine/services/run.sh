@@ -13,7 +13,7 @@ if [ $# -ne 4 ]; then
     exit 2
 fi
 . "$(dirname "$0")/../../../tools/wine-env.sh"
-wine64=$AUTORUN_WINE64 wine32=$AUTORUN_WINE32 wineserver=$AUTORUN_WINESERVER
+wine64=$AUTORUN_WINE64 wineserver=$AUTORUN_WINESERVER
 
 # A skip is a line of its own and the exit code 77, which CTest takes for a
 # skip; no failure ends with 77. Both skips come before either half runs.
@@ -22,27 +22,11 @@ skip() {
     exit 77
 }
 [ -x "$wine64" ] && [ -x "$wineserver" ] || skip "wine64 is missing (tools/setup-debian installs it)"
-# The 32-bit half needs a kernel that runs 32-bit code and wine32; where the
-# kernel does, a missing wine32 is a failure of the setup, not a skip.
 root=$(cd "$(dirname "$0")/../../.." && pwd)
-run32=yes
-if ! problem=$("$root/tools/check-32bit"); then
-    echo "32-bit half left out: $problem"
-    run32=""
-elif [ ! -x "$wine32" ]; then
-    echo "FAIL: 32-bit Wine is missing (package wine32:i386) although the kernel runs 32-bit programs"
-    exit 1
-fi
+wine_32bit_half || exit 1
 for file in "$1" "$2/probe-gui.exe" "$2/probe-console.exe" "$3" "$4/probe-gui.exe" "$4/probe-console.exe"; do
     [ -f "$file" ] || skip "$file is missing: build the win32 and win64 presets first"
 done
-
-# Z: is the Unix root in every prefix.
-windows_path() {
-    local path
-    path=$(realpath "$1")
-    echo "Z:${path//\//\\}"
-}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/services-wine.XXXXXX") || exit 1
 export WINEPREFIX=$work/prefix TMPDIR=$work/tmp WINEDEBUG=-all
@@ -72,7 +56,7 @@ fi
 # Exit code 0 alone is no pass: a program that ended in the middle of a case
 # ends with 0 too, so its closing line must count every case as passed.
 run() {
-    timeout --kill-after=10 300 "$wine64" "$(windows_path "$2")" "$(windows_path "$3")" </dev/null | tee "$work/run$1.txt"
+    timeout --kill-after=10 300 "$wine64" "$(wine_windows_path "$2")" "$(wine_windows_path "$3")" </dev/null | tee "$work/run$1.txt"
     local code=${PIPESTATUS[0]}
     [ $code -eq 0 ] || echo "FAIL: the $1-bit test program ended with $code"
     if ! tr -d '\r' <"$work/run$1.txt" | grep -Eq "^end of the $1-bit run: ([1-9][0-9]*) cases, \1 passed, 0 failed\$"; then
