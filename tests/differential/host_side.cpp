@@ -80,9 +80,9 @@ static void RecordCalls()
     size_t start = 0;
     for (const HostCall &call : HostCalls()) {
         if (call.op == OP_GetFileAttributesA) {
-            RecordProbe(call.text.c_str(), (DWORD)call.result, (DWORD)call.values[0]);
+            RecordProbe(call.text.c_str(), (DWORD)call.result, call.lastError);
         } else if (call.op == OP_SetCurrentDirectoryA) {
-            RecordChangeDirectory(call.text.c_str(), (BOOL)call.result, (DWORD)call.values[0]);
+            RecordChangeDirectory(call.text.c_str(), (BOOL)call.result, call.lastError);
         } else if (call.op == OP_ExitProcess) {
             RecordExit((UINT)call.values[0]);
         } else if (call.op == OP_CreateProcessA && start < HostStarts().size()) {

@@ -328,7 +328,14 @@ static void MakePath(void)
         Append(W->path, sizeof W->path, ";");
 }
 
-static bool HasHighByte(const char *text);
+static bool HasHighByte(const char *text)
+{
+    for (; *text != '\0'; text++) {
+        if ((unsigned char)*text >= 0x80)
+            return true;
+    }
+    return false;
+}
 
 static void MakeDirectories(void)
 {
@@ -437,15 +444,6 @@ static void MakeRequest(void)
         for (int i = 0; i < W->argumentCount; i++)
             snprintf(W->arguments[i], WORLD_TEXT, "%s", PICK(Arguments));
     }
-}
-
-static bool HasHighByte(const char *text)
-{
-    for (; *text != '\0'; text++) {
-        if ((unsigned char)*text >= 0x80)
-            return true;
-    }
-    return false;
 }
 
 static bool Mentions(const char *wanted)

@@ -137,21 +137,26 @@ static bool ParsePath(const std::string &path, std::string *root, std::vector<st
     return true;
 }
 
-// A name with a character no file name may hold, a server's or share's
-// name included: a quote, "<", ">", "|", the wildcards, a control character.
-// Whole characters: a trail byte may be "|".
-static bool HasInvalidCharacter(const std::string &root, const std::vector<std::string> &parts)
+// A character no file name may hold: a quote, "<", ">", "|", the
+// wildcards, a control character. Whole characters: a trail byte may be "|".
+static bool HasInvalidCharacter(const std::string &name)
 {
-    std::vector<std::string> names = parts;
-    names.push_back(root);
-    for (const std::string &part : names) {
-        for (const char *at = part.c_str(); *at != '\0'; at = CharNextA(at)) {
-            unsigned char c = (unsigned char)*at;
-            if (CharNextA(at) == at + 1 && (c < 0x20 || strchr("\"<>|?*", c) != nullptr))
-                return true;
-        }
+    for (const char *at = name.c_str(); *at != '\0'; at = CharNextA(at)) {
+        unsigned char c = (unsigned char)*at;
+        if (CharNextA(at) == at + 1 && (c < 0x20 || strchr("\"<>|?*", c) != nullptr))
+            return true;
     }
     return false;
+}
+
+// The same for every name of a path, a server's or share's included.
+static bool HasInvalidCharacter(const std::string &root, const std::vector<std::string> &parts)
+{
+    for (const std::string &part : parts) {
+        if (HasInvalidCharacter(part))
+            return true;
+    }
+    return HasInvalidCharacter(root);
 }
 
 // The root and its first count components as a full path: a drive's root
@@ -358,8 +363,6 @@ BOOL WINAPI SetCurrentDirectoryA(LPCSTR path)
         Host.currentDirectory = full;
     else
         Host.lastError = error;
-    // The error too, for the differential check's record of the call.
-    call.values[0] = file != nullptr ? 0 : (int)error;
     call.result = file != nullptr;
     HostRecord(call);
     return (BOOL)call.result;
@@ -393,7 +396,6 @@ DWORD WINAPI GetFileAttributesA(LPCSTR path)
     HostFile *file = LookupFor(call, &error, &full);
     if (file == nullptr)
         Host.lastError = error;
-    call.values[0] = file != nullptr ? 0 : (int)error;
     call.result = file != nullptr ? file->attributes : INVALID_FILE_ATTRIBUTES;
     HostRecord(call);
     return (DWORD)call.result;
