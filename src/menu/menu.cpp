@@ -10,13 +10,29 @@ static_assert((int)SLOT_PLAY == (int)ACTION_PLAY && (int)SLOT_INSTALL == (int)AC
               "slots and actions are numbered alike");
 
 // Rectangles are in client coordinates, where the pictures are drawn.
-const MenuSlot MenuSlots[SLOT_COUNT] = {
+constexpr MenuSlot MenuSlots[SLOT_COUNT] = {
     {16, 346, 128, 96, IDB_PLAY_OFF, IDB_PLAY, IDB_PLAY_HOT},
     {176, 346, 128, 96, IDB_INSTALL, IDB_INSTALL, IDB_INSTALL_HOT},
     {336, 346, 128, 96, IDB_UNINSTALL_OFF, IDB_UNINSTALL, IDB_UNINSTALL_HOT},
     {488, 346, 128, 96, IDB_EXIT, IDB_EXIT, IDB_EXIT_HOT},
     {0, 0, 640, 480, IDB_BACKGROUND, 0, 0},
 };
+
+// The client area the window keeps shows every button whole, and the
+// background covers all of it.
+static constexpr bool SlotsFitTheClientArea()
+{
+    for (int slot = 0; slot < BUTTON_COUNT; slot++) {
+        const MenuSlot &rect = MenuSlots[slot];
+        if (rect.left < 0 || rect.top < 0 || rect.left + rect.width > MENU_CLIENT_WIDTH ||
+            rect.top + rect.height > MENU_CLIENT_HEIGHT)
+            return false;
+    }
+    const MenuSlot &background = MenuSlots[SLOT_BACKGROUND];
+    return background.left <= 0 && background.top <= 0 && background.left + background.width >= MENU_CLIENT_WIDTH &&
+           background.top + background.height >= MENU_CLIENT_HEIGHT;
+}
+static_assert(SlotsFitTheClientArea(), "the client area shows every button and is covered by the background");
 
 // No button until the first hit test, so a press that somehow comes first
 // cannot start Play.
@@ -108,42 +124,75 @@ static void TrackPointer(HWND window, LPARAM lParam)
     }
 }
 
-// Where a window of low..high on one axis, resized to newSize, is to stand:
-// around the centre the dialog manager chose. The dialog manager rounds an
-// odd size's half down when it centres, so the half-sizes here are rounded
-// up, and the window comes out centred as at 96 dpi. A window larger than
-// the work area had been pulled back in to its corner, so there the centre
-// is the work area's, where the dialog manager would have put a window
-// that fitted.
-static int PlaceOnAxis(int low, int high, int newSize, const RECT *work, bool vertical)
+// Where the dialog manager puts a window of this size on one axis of the
+// work area (measured under Wine on screens of many sizes): centred, the half
+// of the sum truncated toward zero as C divides, for a work area at negative
+// coordinates too; then moved back so that one frame's width stays clear of
+// the work area's right or bottom edge; and last kept inside its left or top
+// edge, so that a window too large for the work area starts at its corner.
+static int PlaceOnAxis(int workLow, int workHigh, int size, int frame)
 {
-    int size = high - low;
-    if (work != NULL) {
-        int workLow = vertical ? work->top : work->left, workHigh = vertical ? work->bottom : work->right;
-        if (size > workHigh - workLow)
-            return workLow + (workHigh - workLow - newSize) / 2;
+    int place = (workLow + workHigh - size) / 2;
+    if (place > workHigh - frame - size)
+        place = workHigh - frame - size;
+    return place < workLow ? workLow : place;
+}
+
+typedef HMONITOR(WINAPI *MonitorFromPointProc)(POINT point, DWORD flags);
+typedef BOOL(WINAPI *GetMonitorInfoProc)(HMONITOR monitor, LPMONITORINFO info);
+
+// The work area of the monitor the dialog manager chose: it keeps the
+// window's top-left corner inside that work area, so the monitor is the one
+// under the corner (the one the window mostly covers may be another, when the
+// window is larger than its own). Windows 95 and NT 4.0 know one monitor and
+// have no calls that name one, so the calls are looked up in USER32, which
+// is loaded already, not imported; where they are missing or fail, the work
+// area is the primary monitor's. False when even that cannot be read.
+static bool ReadWorkArea(const RECT &outer, RECT *work)
+{
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    MonitorFromPointProc monitorFromPoint =
+        user32 != NULL ? (MonitorFromPointProc)(void (*)(void))GetProcAddress(user32, "MonitorFromPoint") : NULL;
+    GetMonitorInfoProc getMonitorInfo =
+        user32 != NULL ? (GetMonitorInfoProc)(void (*)(void))GetProcAddress(user32, "GetMonitorInfoA") : NULL;
+    if (monitorFromPoint != NULL && getMonitorInfo != NULL) {
+        POINT corner = {outer.left, outer.top};
+        HMONITOR monitor = monitorFromPoint(corner, MONITOR_DEFAULTTONEAREST);
+        MONITORINFO info;
+        info.cbSize = sizeof info;
+        if (monitor != NULL && getMonitorInfo(monitor, &info)) {
+            *work = info.rcWork;
+            return true;
+        }
     }
-    return low + (size + 1) / 2 - (newSize + 1) / 2;
+    return SystemParametersInfoA(SPI_GETWORKAREA, 0, work, 0) != FALSE;
 }
 
 // The template gives the window's size in dialog units, which the dialog
 // manager turns into pixels with the dialog font's base units: only at 96 dpi
-// with the usual font is that the 632x478 client area the pictures are made
-// for. At any other font scale, or with another dialog font, the window takes
-// that size in pixels here, before it is shown or drawn, centred as the
-// dialog manager centred it; the frame keeps its own width.
+// with the usual font is that the client area the pictures are made for. At
+// any other font scale, or with another dialog font, the window takes that
+// size in pixels here, before it is shown or drawn, and stands exactly where
+// the dialog manager puts a window of the new size on the same monitor, so
+// where it stands at 96 dpi; the frame keeps its own width.
 static void InitialiseWindow(HWND window)
 {
-    const int clientWidth = 632, clientHeight = 478;
-    RECT client, outer, workArea;
+    RECT client, outer, work;
     if (GetClientRect(window, &client) && GetWindowRect(window, &outer) &&
-        (client.right != clientWidth || client.bottom != clientHeight)) {
-        const RECT *work = SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0) ? &workArea : NULL;
-        int newWidth = outer.right - outer.left + clientWidth - client.right;
-        int newHeight = outer.bottom - outer.top + clientHeight - client.bottom;
-        SetWindowPos(window, NULL, PlaceOnAxis(outer.left, outer.right, newWidth, work, false),
-                     PlaceOnAxis(outer.top, outer.bottom, newHeight, work, true), newWidth, newHeight,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        (client.right != MENU_CLIENT_WIDTH || client.bottom != MENU_CLIENT_HEIGHT)) {
+        int frameWidth = outer.right - outer.left - client.right, frameHeight = outer.bottom - outer.top - client.bottom;
+        int width = MENU_CLIENT_WIDTH + frameWidth, height = MENU_CLIENT_HEIGHT + frameHeight;
+        int left, top;
+        if (ReadWorkArea(outer, &work)) {
+            left = PlaceOnAxis(work.left, work.right, width, frameWidth / 2);
+            top = PlaceOnAxis(work.top, work.bottom, height, frameHeight / 2);
+        } else {
+            // Nothing to place it by: it keeps the centre the dialog manager
+            // gave it, to within the half pixel an odd difference leaves.
+            left = outer.left + (outer.right - outer.left - width) / 2;
+            top = outer.top + (outer.bottom - outer.top - height) / 2;
+        }
+        SetWindowPos(window, NULL, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     RepaintMenu(window);
 }

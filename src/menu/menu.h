@@ -4,6 +4,7 @@
 #define AUTORUN_MENU_H
 
 #include "install/install.h"
+#include "menu/client_size.h"
 #include "platform/platform.h"
 
 enum {

@@ -44,6 +44,7 @@ HOST_DECLARE_HANDLE(HDC);
 HOST_DECLARE_HANDLE(HINSTANCE);
 HOST_DECLARE_HANDLE(HKEY);
 HOST_DECLARE_HANDLE(HBITMAP);
+HOST_DECLARE_HANDLE(HMONITOR);
 typedef HINSTANCE HMODULE;
 typedef INT_PTR(WINAPI *FARPROC)(void);
 typedef void *HGDIOBJ;
@@ -117,6 +118,10 @@ typedef HKEY *PHKEY;
 #define SPI_GETWORKAREA 48u
 #define SWP_NOZORDER 0x0004u
 #define SWP_NOACTIVATE 0x0010u
+#define MONITOR_DEFAULTTONULL 0u
+#define MONITOR_DEFAULTTOPRIMARY 1u
+#define MONITOR_DEFAULTTONEAREST 2u
+#define MONITORINFOF_PRIMARY 1u
 
 // Base services.
 #define INFINITE 0xFFFFFFFFu
@@ -144,6 +149,19 @@ typedef struct tagRECT {
     LONG right;
     LONG bottom;
 } RECT, *LPRECT;
+
+typedef struct tagPOINT {
+    LONG x;
+    LONG y;
+} POINT;
+
+// What GetMonitorInfoA fills; the program looks the call up at run time.
+typedef struct tagMONITORINFO {
+    DWORD cbSize;
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags;
+} MONITORINFO, *LPMONITORINFO;
 
 typedef struct _SECURITY_ATTRIBUTES {
     DWORD nLength;
@@ -247,6 +265,7 @@ HANDLE WINAPI GetProcessHeap(void);
 LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, size_t bytes);
 BOOL WINAPI HeapFree(HANDLE heap, DWORD flags, LPVOID memory);
 HMODULE WINAPI LoadLibraryA(LPCSTR name);
+HMODULE WINAPI GetModuleHandleA(LPCSTR name);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 
 // SHELL32

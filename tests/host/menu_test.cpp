@@ -163,7 +163,9 @@ static std::map<int, PictureSize> PictureSizes()
 // from the others, so that it shows whole and a point finds one button.
 TEST(SlotTable, RectanglesFitTheirPicturesAndTheWindow)
 {
-    const int clientWidth = 632, clientHeight = 478;
+    const int clientWidth = MENU_CLIENT_WIDTH, clientHeight = MENU_CLIENT_HEIGHT;
+    EXPECT_EQ(clientWidth, 632);
+    EXPECT_EQ(clientHeight, 478);
     const std::map<int, PictureSize> sizes = PictureSizes();
     ASSERT_FALSE(sizes.empty()) << "no bitmaps found in res/";
     for (int slot = 0; slot < SLOT_COUNT; slot++) {
@@ -529,54 +531,117 @@ static std::string Describe(const RECT &rect)
            ", " + std::to_string(rect.bottom) + "}";
 }
 
-// The window the menu gives itself on WM_INITDIALOG, wherever the dialog
-// manager's base units put the template's size: a 632x478 client area,
-// centred where the dialog manager centred the window, before anything is
-// read or drawn; at the usual size no call moves it. On a 1024x768 screen
-// the window ends where it stands at 96 dpi. On a smaller one the dialog
-// manager pulls a window larger than the work area in to its corner, and the
-// menu centres itself on the work area instead, on that axis.
-TEST_F(Menu, InitialisationSizesTheWindowToThePicturesAroundItsCentre)
+// The world of a start: the primary monitor, perhaps a second one, the
+// monitor the dialog manager shows the dialog on, and whether USER32 has the
+// monitor calls (Windows 95 and NT 4.0 do not).
+struct Screens {
+    HostMonitor primary;
+    bool second;
+    HostMonitor other;
+    int dialogMonitor;
+    bool monitorCalls;
+};
+
+// Starts the menu in that world with the dialog font's base units, the
+// calls given failing until the dialog ends.
+static void StartIn(const Screens &screens, int baseX, int baseY, const std::vector<HostOp> &failing = {})
 {
-    const RECT screen = {0, 0, 1024, 768};
-    const RECT centred = {193, 142, 831, 626};
+    HostReset();
+    HostSetModulePath("D:\\autorun.exe");
+    HostSetPrimaryMonitor(screens.primary);
+    if (screens.second)
+        HostAddMonitor(screens.other);
+    HostSetDialogMonitor(screens.dialogMonitor);
+    if (!screens.monitorCalls)
+        HostRemoveMonitorCalls();
+    HostSetDialogBaseUnits(baseX, baseY);
+    for (HostOp op : failing)
+        HostFail(op, ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(WinMain(AppInstance, nullptr, nullptr, 0), 0);
+    for (HostOp op : failing)
+        HostHeal(op);
+}
+
+static Screens OneScreen(RECT monitor, RECT work)
+{
+    return Screens{{monitor, work}, false, {}, 0, true};
+}
+
+// The window the menu gives itself on WM_INITDIALOG, wherever the dialog
+// manager's base units put the template's size: a 632x478 client area, before
+// anything is read or drawn, exactly where the dialog manager puts the
+// 96-dpi window on the same monitor, which is where the window stands at
+// 96 dpi; at the usual size no call moves it. A window too large for the work
+// area, which the dialog manager keeps at the work area's top-left corner, is
+// centred on the work area where the smaller one fits; on a 640x480 screen it
+// stays in the corner, never above or left of the work area. The work area is
+// that of the monitor under the window's top-left corner, or, without the
+// monitor calls, the one SystemParametersInfoA gives. The created rectangles
+// are the dialog manager's as measured under Wine: 0,3 at 120 dpi on 800x600,
+// and 0,0 for the 96-dpi window on 640x480, where centring gives 1,-2.
+TEST_F(Menu, InitialisationSizesTheWindowToThePicturesWhereTheyStandAt96Dpi)
+{
+    const RECT screen = {0, 0, 1024, 768}, svga = {0, 0, 800, 600}, vga = {0, 0, 640, 480};
+    const Screens usual = OneScreen(screen, screen);
+    const Screens vgaBare = OneScreen(vga, vga), vgaTaskbar = OneScreen(vga, {0, 0, 640, 452});
+    const Screens secondMonitor = {{screen, {0, 0, 1024, 740}},
+                                   true,
+                                   {{-801, -123, 0, 477}, {-801, -123, 0, 448}},
+                                   1,
+                                   true};
+    const Screens windows95 = {{svga, {0, 28, 800, 600}}, false, {}, 0, false};
     const struct {
         const char *name;
+        Screens screens;
         int baseX, baseY;
-        RECT work;
         RECT created;  // what the dialog manager makes of the template
         RECT expected;
-        bool keepsCentre, moves;
     } cases[] = {
-        {"96 dpi", 6, 13, screen, {193, 142, 831, 626}, centred, true, false},
-        {"120 dpi", 8, 16, screen, {88, 87, 936, 681}, centred, true, true},
-        {"144 dpi, odd width", 9, 20, screen, {35, 13, 988, 754}, centred, true, true},
-        {"a smaller font", 5, 11, screen, {246, 179, 778, 589}, centred, true, true},
-        {"wider and shorter", 7, 12, screen, {140, 160, 883, 607}, centred, true, true},
-        {"120 dpi on 800x600, too wide", 8, 16, {0, 0, 800, 600}, {0, 3, 848, 597}, {81, 58, 719, 542}, false, true},
-        {"144 dpi on 800x600 above a taskbar", 9, 20, {0, 0, 800, 572}, {0, 0, 953, 741}, {81, 44, 719, 528}, false,
-         true},
-        {"120 dpi, taskbar at the left of 800x600", 8, 16, {60, 0, 800, 600}, {60, 3, 908, 597}, {111, 58, 749, 542},
-         false, true},
+        {"96 dpi", usual, 6, 13, {193, 142, 831, 626}, {193, 142, 831, 626}},
+        {"120 dpi", usual, 8, 16, {88, 87, 936, 681}, {193, 142, 831, 626}},
+        {"144 dpi, odd width", usual, 9, 20, {35, 13, 988, 754}, {193, 142, 831, 626}},
+        {"a smaller font", usual, 5, 11, {246, 179, 778, 589}, {193, 142, 831, 626}},
+        {"wider and shorter", usual, 7, 12, {140, 160, 883, 607}, {193, 142, 831, 626}},
+        {"120 dpi on 800x600, too wide", OneScreen(svga, svga), 8, 16, {0, 3, 848, 597}, {81, 58, 719, 542}},
+        {"144 dpi on 800x600 above a taskbar", OneScreen(svga, {0, 0, 800, 572}), 9, 20, {0, 0, 953, 741},
+         {81, 44, 719, 528}},
+        {"120 dpi, taskbar at the left of 800x600", OneScreen(svga, {60, 0, 800, 600}), 8, 16, {60, 3, 908, 597},
+         {111, 58, 749, 542}},
+        {"96 dpi on 640x480", vgaBare, 6, 13, {0, 0, 638, 484}, {0, 0, 638, 484}},
+        {"120 dpi on 640x480", vgaBare, 8, 16, {0, 0, 848, 594}, {0, 0, 638, 484}},
+        {"144 dpi on 640x480", vgaBare, 9, 20, {0, 0, 953, 741}, {0, 0, 638, 484}},
+        {"96 dpi on 640x480 above a taskbar", vgaTaskbar, 6, 13, {0, 0, 638, 484}, {0, 0, 638, 484}},
+        {"120 dpi on 640x480 above a taskbar", vgaTaskbar, 8, 16, {0, 0, 848, 594}, {0, 0, 638, 484}},
+        {"144 dpi on 640x480 above a taskbar", vgaTaskbar, 9, 20, {0, 0, 953, 741}, {0, 0, 638, 484}},
+        {"120 dpi on 640x480 below a taskbar", OneScreen(vga, {0, 28, 640, 480}), 8, 16, {0, 28, 848, 622},
+         {0, 28, 638, 512}},
+        {"144 dpi, a work area from an odd corner", OneScreen(screen, {61, 37, 1024, 768}), 9, 20,
+         {66, 37, 1019, 778}, {223, 160, 861, 644}},
+        {"120 dpi, a screen exactly the window's size", OneScreen({0, 0, 638, 484}, {0, 0, 638, 484}), 8, 16,
+         {0, 0, 848, 594}, {0, 0, 638, 484}},
+        {"120 dpi, a screen a frame wider and taller than the window", OneScreen({0, 0, 644, 490}, {0, 0, 644, 490}),
+         8, 16, {0, 0, 848, 594}, {3, 3, 641, 487}},
+        {"120 dpi on a second monitor above and to the left", secondMonitor, 8, 16, {-801, -123, 47, 471},
+         {-719, -79, -81, 405}},
+        {"144 dpi on a second monitor above and to the left", secondMonitor, 9, 20, {-801, -123, 152, 618},
+         {-719, -79, -81, 405}},
+        {"120 dpi on Windows 95, below a taskbar on 800x600", windows95, 8, 16, {0, 28, 848, 622},
+         {81, 72, 719, 556}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        HostReset();
-        HostSetModulePath("D:\\autorun.exe");
-        HostSetWorkArea(c.work);
-        HostSetDialogBaseUnits(c.baseX, c.baseY);
-        EXPECT_EQ(WinMain(AppInstance, nullptr, nullptr, 0), 0);
+        StartIn(c.screens, 6, 13);
+        RECT usualPlace = WindowRect();
+        EXPECT_TRUE(HostCallsOf(OP_SetWindowPos).empty()) << "the window was moved at 96 dpi";
+        StartIn(c.screens, c.baseX, c.baseY);
         std::vector<HostCall> moves = HostCallsOf(OP_SetWindowPos);
         RECT outer = WindowRect(), client = ClientRect();
+        EXPECT_EQ(Describe(HostCreatedWindowRect()), Describe(c.created));
         EXPECT_EQ(Describe(outer), Describe(c.expected));
-        EXPECT_EQ(client.right, 632);
-        EXPECT_EQ(client.bottom, 478);
-        if (c.keepsCentre) {
-            EXPECT_LE(abs((outer.left + outer.right) - (c.created.left + c.created.right)), 1) << "moved sideways";
-            EXPECT_LE(abs((outer.top + outer.bottom) - (c.created.top + c.created.bottom)), 1)
-                << "moved up or down";
-        }
-        if (!c.moves) {
+        EXPECT_EQ(Describe(outer), Describe(usualPlace)) << "not where the window stands at 96 dpi";
+        EXPECT_EQ(client.right, MENU_CLIENT_WIDTH);
+        EXPECT_EQ(client.bottom, MENU_CLIENT_HEIGHT);
+        if (c.baseX == 6 && c.baseY == 13) {
             EXPECT_TRUE(moves.empty()) << "a window of the right size was moved";
             continue;
         }
@@ -586,6 +651,17 @@ TEST_F(Menu, InitialisationSizesTheWindowToThePicturesAroundItsCentre)
         const int given[] = {(int)c.expected.left, (int)c.expected.top, 638, 484, (int)(SWP_NOZORDER | SWP_NOACTIVATE)};
         for (int i = 0; i < 5; i++)
             EXPECT_EQ(moves[0].values[i], given[i]) << "value " << i;
+        // The monitor under the window's top-left corner gives the work area;
+        // without the monitor calls the primary monitor's work area does.
+        std::vector<HostCall> monitors = HostCallsOf(OP_MonitorFromPoint);
+        if (c.screens.monitorCalls) {
+            ASSERT_EQ(monitors.size(), 1u);
+            EXPECT_EQ(monitors[0].values[0], c.created.left);
+            EXPECT_EQ(monitors[0].values[1], c.created.top);
+            EXPECT_EQ(monitors[0].values[2], (int)MONITOR_DEFAULTTONEAREST);
+            EXPECT_EQ(HostCallsOf(OP_GetMonitorInfoA).size(), 1u);
+        }
+        EXPECT_EQ(HostCallsOf(OP_SystemParametersInfoA).size(), c.screens.monitorCalls ? 0u : 1u);
         // Before the first repaint reads the registry and draws, which it
         // still does.
         const std::vector<HostCall> &calls = HostCalls();
@@ -601,21 +677,23 @@ TEST_F(Menu, InitialisationSizesTheWindowToThePicturesAroundItsCentre)
     }
 }
 
-// Wherever the window stands and whatever its size, its centre stays, to
-// half a pixel where an odd size has no middle pixel, and only WM_INITDIALOG
-// sizes it.
+// Wherever the window stands and whatever its size, it takes its place on
+// the work area of the monitor under its top-left corner, or of the nearest
+// one when none is, and only WM_INITDIALOG sizes it.
 TEST_F(Menu, OnlyInitialisationSizesTheWindowWhereverItStands)
 {
     const struct {
         const char *name;
         RECT before, after;
     } cases[] = {
-        {"120 dpi, on a monitor above and to the left", {-900, -700, -52, -106}, {-795, -645, -157, -161}},
-        {"one pixel too wide", {193, 142, 832, 626}, {194, 142, 832, 626}},
+        {"120 dpi, on a monitor above and to the left", {-900, -700, -52, -106}, {-831, -626, -193, -142}},
+        {"one pixel too wide", {193, 142, 832, 626}, {193, 142, 831, 626}},
         {"one pixel too short", {193, 142, 831, 625}, {193, 142, 831, 626}},
-        {"far too small", {400, 300, 600, 400}, {181, 108, 819, 592}},
+        {"far too small", {400, 300, 600, 400}, {193, 142, 831, 626}},
+        {"120 dpi, its corner on no monitor, nearest the main one", {1100, 100, 1948, 694}, {193, 142, 831, 626}},
     };
     const UINT others[] = {WM_PAINT, WM_ACTIVATE, WM_SETFOCUS, WM_NCHITTEST, WM_LBUTTONDOWN, WM_CLOSE};
+    HostAddMonitor({{-1024, -768, 0, 0}, {-1024, -768, 0, 0}});
     Install(true);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -632,20 +710,55 @@ TEST_F(Menu, OnlyInitialisationSizesTheWindowWhereverItStands)
     }
 }
 
-// When the window's rectangles cannot be read it is left as it is; when it
-// cannot be moved it stays too. Either way the first repaint follows.
-TEST_F(Menu, InitialisationKeepsTheWindowWhenItsCallsFail)
+// Each call of the placement failing, alone or with others: a failed call
+// leaves its buffer unwritten, which the substitute poisons, so a rectangle
+// read from it would put the window far off. Without the monitor calls the
+// work area is the primary monitor's; without any work area the window
+// keeps the centre the dialog manager gave it; when its own rectangles cannot
+// be read it is left as it is, and when it cannot be moved it stays too.
+// Either way the first repaint follows.
+TEST_F(Menu, InitialisationPlacesTheWindowByWhatItCanRead)
 {
-    const RECT large = {88, 87, 936, 681};
-    for (HostOp op : {OP_GetClientRect, OP_GetWindowRect, OP_SetWindowPos}) {
-        SCOPED_TRACE(testing::Message() << "failing op " << op);
-        HostReset();
-        HostSetWindowRect(large);
-        HostFail(op, ERROR_INVALID_HANDLE);
-        EXPECT_EQ(Send(WM_INITDIALOG), FALSE);
-        EXPECT_EQ(HostCallsOf(OP_SetWindowPos).size(), op == OP_SetWindowPos ? 1u : 0u);
-        HostHeal(op);
-        EXPECT_EQ(Describe(WindowRect()), Describe(large));
+    // 120 dpi on a second monitor left of a main one with a taskbar.
+    const Screens screens = {{{0, 0, 1024, 768}, {0, 0, 1024, 740}}, true, {{-800, 0, 0, 600}, {-800, 0, 0, 600}},
+                             1, true};
+    const RECT created = {-800, 3, 48, 597}, onItsMonitor = {-719, 58, -81, 542}, onTheMain = {193, 128, 831, 612},
+               centreKept = {-695, 58, -57, 542};
+    const struct {
+        const char *name;
+        std::vector<HostOp> failing;
+        bool monitorCalls;
+        RECT expected;
+        size_t moves;
+    } cases[] = {
+        {"nothing", {}, true, onItsMonitor, 1},
+        {"USER32's module handle", {OP_GetModuleHandleA}, true, onTheMain, 1},
+        {"the look-up of the monitor calls", {OP_GetProcAddress}, true, onTheMain, 1},
+        {"Windows 95's USER32", {}, false, onTheMain, 1},
+        {"the monitor under the corner", {OP_MonitorFromPoint}, true, onTheMain, 1},
+        {"the monitor's work area", {OP_GetMonitorInfoA}, true, onTheMain, 1},
+        {"the main work area, not needed", {OP_SystemParametersInfoA}, true, onItsMonitor, 1},
+        {"both work areas", {OP_GetMonitorInfoA, OP_SystemParametersInfoA}, true, centreKept, 1},
+        {"Windows 95's USER32 and its work area", {OP_SystemParametersInfoA}, false, centreKept, 1},
+        {"every call that finds a work area",
+         {OP_GetModuleHandleA, OP_GetProcAddress, OP_MonitorFromPoint, OP_GetMonitorInfoA, OP_SystemParametersInfoA},
+         true, centreKept, 1},
+        {"the client rectangle", {OP_GetClientRect}, true, created, 0},
+        {"the window rectangle", {OP_GetWindowRect}, true, created, 0},
+        {"the move", {OP_SetWindowPos}, true, created, 1},
+        {"every call of the placement",
+         {OP_GetClientRect, OP_GetWindowRect, OP_GetModuleHandleA, OP_GetProcAddress, OP_MonitorFromPoint,
+          OP_GetMonitorInfoA, OP_SystemParametersInfoA, OP_SetWindowPos},
+         true, created, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Screens world = screens;
+        world.monitorCalls = c.monitorCalls;
+        StartIn(world, 8, 16, c.failing);
+        EXPECT_EQ(Describe(HostCreatedWindowRect()), Describe(created));
+        EXPECT_EQ(Describe(WindowRect()), Describe(c.expected));
+        EXPECT_EQ(HostCallsOf(OP_SetWindowPos).size(), c.moves);
         EXPECT_EQ(HostDraws().size(), 5u);
     }
 }

@@ -62,7 +62,12 @@ struct HostState {
     int codePage;
     std::vector<HostMessage> queue;
     RECT windowRect;
-    RECT workArea;
+    RECT createdRect;  // as the dialog manager made the window
+    RECT workArea;  // the primary monitor's
+    RECT screen = {0, 0, 1024, 768};  // the primary monitor, at 0,0
+    std::vector<HostMonitor> otherMonitors;
+    int dialogMonitor = 0;  // 0 the primary monitor, i the i-th other
+    bool monitorCalls = true;
     int baseUnitX = 6;  // of the dialog font, as at 96 dpi
     int baseUnitY = 13;
     bool dialogEnded;
@@ -123,5 +128,10 @@ BOOL HostFinishStart(HostCall *call, const HostStart &start, const HostFile *pro
 #define HOST_INSTANCE ((HINSTANCE)(uintptr_t)0x400000)
 #define HOST_STOCK_BITMAP ((uintptr_t)0x6000)
 #define HOST_HEAP ((HANDLE)(uintptr_t)0x7000)
+#define HOST_USER32 ((HMODULE)(uintptr_t)0x77000000)
+
+// USER32's calls that GetProcAddress finds only by name: the monitor calls,
+// or null with ERROR_PROC_NOT_FOUND.
+FARPROC HostUser32Proc(const std::string &name);
 
 #endif

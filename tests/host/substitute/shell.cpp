@@ -44,6 +44,8 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name)
     FARPROC proc = nullptr;
     if (!HostFailing(OP_GetProcAddress) && module == &Shell32Module && call.text == "ShellExecuteExA")
         proc = (FARPROC)(void (*)(void))ShellExecuteExA;
+    else if (!Host.failing[OP_GetProcAddress] && module == HOST_USER32)
+        proc = HostUser32Proc(call.text);
     else if (!Host.failing[OP_GetProcAddress])
         Host.lastError = ERROR_PROC_NOT_FOUND;
     call.result = proc != nullptr;

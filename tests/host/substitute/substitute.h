@@ -45,6 +45,9 @@ enum HostOp {
     OP_LoadLibraryA,
     OP_GetProcAddress,
     OP_SystemParametersInfoA,
+    OP_GetModuleHandleA,
+    OP_MonitorFromPoint,
+    OP_GetMonitorInfoA,
     OP_COUNT,
 };
 
@@ -72,9 +75,13 @@ void HostRestoreWorld();
 
 // A failing operation returns its failure value and leaves this error.
 // OP_LoadLibraryA or OP_GetProcAddress failing stands for a system without
-// the shell library or without its ShellExecuteExA.
+// the shell library or without its ShellExecuteExA. A failing call that
+// fills a rectangle (GetWindowRect, GetClientRect, SystemParametersInfoA,
+// GetMonitorInfoA) writes HostPoisonRect there instead: Windows leaves the
+// buffer as it was, and a program that reads it anyway shows it.
 void HostFail(HostOp op, DWORD error);
 void HostHeal(HostOp op);
+extern const RECT HostPoisonRect;
 
 const std::vector<HostCall> &HostCalls();
 void HostClearCalls();
@@ -119,16 +126,38 @@ void HostQueueMessage(UINT message, WPARAM wParam, LPARAM lParam);
 // a 3-pixel frame on every side, as DLG_MASTER's modal frame is.
 void HostSetWindowRect(RECT rect);
 // Before it sends WM_INITDIALOG, the dialog manager makes the window from
-// DLG_MASTER's 421x294 dialog units with the base units of the dialog font,
-// 6x13 at 96 dpi unless set here (8x16 at 120 dpi, 9x20 at 144 dpi, or any
-// other that another font gives), and centres it on the work area, as
-// Wine does: 848x594 at 88,87 at 120 dpi, 953x741 at 35,13 at 144 dpi on a
-// 1024x768 screen. A window larger than the work area is pulled back in to
-// its top left corner, as Windows does.
+// DLG_MASTER's dialog units (the fewest that give the pictures' client area
+// at 6x13) with the base units of the dialog font, 6x13 at 96 dpi unless set
+// here (8x16 at 120 dpi, 9x20 at 144 dpi, or any other that another font
+// gives), and places it on the work area of the dialog's monitor as Wine's
+// dialog manager does (measured on screens of many sizes): centred, the half
+// of the sum truncated toward zero; then moved back so that the 3-pixel frame's
+// width stays clear of the work area's right and bottom edges; then kept
+// inside its left and top edges. 848x594 at 88,87 at 120 dpi and 953x741 at
+// 35,13 at 144 dpi on a 1024x768 screen; the 96-dpi 638x484 at 0,0 on 640x480.
 void HostSetDialogBaseUnits(int x, int y);
-// The primary monitor's work area, the screen less the taskbar; 1024x768
-// unless set here.
+// The window's rectangle as the dialog manager made it, before WM_INITDIALOG.
+RECT HostCreatedWindowRect();
+// Monitors as USER32's monitor calls report them from Windows 98 and 2000
+// on: each a screen rectangle and its work area, the screen less the
+// taskbar. The primary one stands at 0,0, 1024x768 with the whole screen as
+// its work area unless set here; SystemParametersInfoA(SPI_GETWORKAREA) gives
+// its work area. HostSetWorkArea sets that alone.
+struct HostMonitor {
+    RECT monitor;
+    RECT work;
+};
+void HostSetPrimaryMonitor(const HostMonitor &primary);
 void HostSetWorkArea(RECT rect);
+// Another monitor beside the primary one, at coordinates of its own.
+void HostAddMonitor(const HostMonitor &monitor);
+// The monitor the dialog manager centres the window on, that of the window
+// active when the menu starts: 0 is the primary one (the default), 1 the
+// first added.
+void HostSetDialogMonitor(int index);
+// As on Windows 95 and NT 4.0: USER32 exports neither MonitorFromPoint nor
+// GetMonitorInfoA, and GetProcAddress finds neither.
+void HostRemoveMonitorCalls();
 HWND HostWindow();
 bool HostDialogEnded();
 INT_PTR HostDialogResult();
