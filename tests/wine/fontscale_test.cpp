@@ -1,9 +1,12 @@
 // The menu at the font scales Windows offers beside the usual 96 dpi:
 // "Large Fonts" (120 dpi, 125 %) and 144 dpi (150 %), set in the prefix where
 // Windows keeps them. The template's dialog units then come out larger, but
-// the menu must still be its 638x484 picture window, centred as at 96 dpi,
-// and act where its pictures are. Each case puts 96 dpi back at its end, even
-// when it fails, so that no other case sees the setting.
+// the menu must still be its 638x484 picture window, standing where it stands
+// at 96 dpi, and act where its pictures are: on the usual screen, and on the
+// small screens of the PCs the disc was made for, where the larger window
+// does not fit. Each case puts 96 dpi back at its end, even when it fails,
+// so that no other case sees the setting, and the suite puts the usual
+// screen back when it ends.
 #include "menu_screen.h"
 #include "probe_report.h"
 
@@ -36,6 +39,12 @@ protected:
         if (!scaled_)
             return;
         EXPECT_TRUE(SetDpi(96)) << "the prefix keeps another font scale after the case";
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (ScreenWidth() != DEFAULT_SCREEN_WIDTH || ScreenHeight() != DEFAULT_SCREEN_HEIGHT)
+            UseScreen(DEFAULT_SCREEN_WIDTH, DEFAULT_SCREEN_HEIGHT);
     }
 
     // The prefix at the font scale, in both places where Windows keeps it.
@@ -102,6 +111,37 @@ protected:
         EXPECT_EQ("D:\\English", report.Field("cwd")) << report.text;
     }
 
+    // On a screen of that size, at 96 dpi and then at 120 and 144: at each
+    // the window is the picture window, stands where the dialog manager put
+    // it at 96 dpi, its top-left corner on the screen, shows its picture as
+    // far as the screen does, and lights Install under the pointer.
+    void StandsWhereItStandsAt96Dpi(int width, int height)
+    {
+        ASSERT_TRUE(UseScreen(width, height));
+        scaled_ = true;
+        Rect usual;
+        for (int dpi : {96, 120, 144}) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi on " << width << "x" << height);
+            ASSERT_TRUE(SetDpi(dpi));
+            ASSERT_NO_FATAL_FAILURE(StartMenu(menu_, launch_, false));
+            Rect outer = menu_.Outer();
+            printf("%s at %d dpi on %dx%d: %dx%d at %d,%d\n", CurrentProgram().name, dpi, width, height, outer.width,
+                   outer.height, outer.x, outer.y);
+            EXPECT_EQ(OUTER_WIDTH, outer.width);
+            EXPECT_EQ(OUTER_HEIGHT, outer.height);
+            EXPECT_GE(outer.x, 0) << "left of the screen";
+            EXPECT_GE(outer.y, 0) << "above the screen";
+            if (dpi == 96)
+                usual = outer;
+            EXPECT_EQ(usual.x, outer.x) << "not where the window stands at 96 dpi";
+            EXPECT_EQ(usual.y, outer.y) << "not where the window stands at 96 dpi";
+            ExpectClientEnds();
+            PointAtButton(INSTALL);
+            Expect(false, INSTALL, "pointer on Install");
+            menu_.Kill();
+        }
+    }
+
     Launch launch_;
     Program menu_;
     std::string reports_;
@@ -116,6 +156,19 @@ TEST_P(FontScale, LargeFontsAt120DpiKeepThePictureWindow)
 TEST_P(FontScale, OneAndAHalfTimesAt144DpiKeepsThePictureWindow)
 {
     ShowsThePictureWindowAndInstalls(144);
+}
+
+// The screen of many PCs of the time, and Windows 95's own before a display
+// driver is installed: the 96-dpi window does not fit it either, and the
+// dialog manager keeps it at the top-left corner.
+TEST_P(FontScale, On640x480TheWindowStandsWhereItStandsAt96Dpi)
+{
+    StandsWhereItStandsAt96Dpi(640, 480);
+}
+
+TEST_P(FontScale, On800x600TheWindowStandsWhereItStandsAt96Dpi)
+{
+    StandsWhereItStandsAt96Dpi(800, 600);
 }
 
 INSTANTIATE_FOR_BOTH_PROGRAMS(FontScale);

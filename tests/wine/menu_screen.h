@@ -3,7 +3,10 @@
 #pragma once
 
 #include "harness.h"
+// The program's own header, by its path: it includes nothing.
+#include "../../src/menu/client_size.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,10 +14,10 @@
 
 namespace winetest {
 
-// The dialog template at 96 DPI: a 632x478 client inside a 3-pixel modal
-// frame.
+// The dialog template at 96 DPI: the client area the pictures are made for,
+// 632x478, inside a 3-pixel modal frame.
 constexpr int FRAME = 3;
-constexpr int CLIENT_WIDTH = 632, CLIENT_HEIGHT = 478;
+constexpr int CLIENT_WIDTH = MENU_CLIENT_WIDTH, CLIENT_HEIGHT = MENU_CLIENT_HEIGHT;
 constexpr int OUTER_WIDTH = CLIENT_WIDTH + 2 * FRAME, OUTER_HEIGHT = CLIENT_HEIGHT + 2 * FRAME;
 constexpr int BUTTON_WIDTH = 128, BUTTON_HEIGHT = 96;
 
@@ -61,6 +64,15 @@ inline Image MenuPicture(bool installed, int lit)
         client.Paste(Picture(name), button.left, button.top);
     }
     return client;
+}
+
+// The part of a screen rectangle that lies on the screen; a window larger
+// than a small screen shows only that much.
+inline Rect OnScreen(Rect r)
+{
+    int left = std::max(r.x, 0), top = std::max(r.y, 0);
+    int right = std::min(r.x + r.width, ScreenWidth()), bottom = std::min(r.y + r.height, ScreenHeight());
+    return {left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
 }
 
 // Where a case last put the pointer, in screen coordinates.
@@ -125,28 +137,45 @@ protected:
         return {Client().x + Buttons[button].left, Client().y + Buttons[button].top, BUTTON_WIDTH, BUTTON_HEIGHT};
     }
 
+    // Every client pixel that is on the screen.
     void Expect(bool installed, int lit, const std::string &when)
     {
         double timeout = ::testing::Test::HasFailure() ? 0.3 : HANG_LIMIT;
-        EXPECT_EQ("", WaitForPicture(Client(), MenuPicture(installed, lit), MenuPicture(installed, NONE), timeout,
-                                     MenuZones()))
+        Rect client = Client(), shown = OnScreen(client);
+        Rect part = {shown.x - client.x, shown.y - client.y, shown.width, shown.height};
+        std::vector<Zone> zones = MenuZones();
+        for (Zone &zone : zones) {
+            zone.rect.x -= part.x;
+            zone.rect.y -= part.y;
+        }
+        ASSERT_GT(part.width * part.height, 0) << when << ": the client area is off the screen";
+        EXPECT_EQ("", WaitForPicture(shown, MenuPicture(installed, lit).Crop(part),
+                                     MenuPicture(installed, NONE).Crop(part), timeout, zones))
             << when << ": expected " << Describe(installed, lit);
     }
 
     // The picture lines up at (3,3) (Expect compares every client pixel);
     // the client ends at 632x478, so the frame's first column and row past it
-    // do not carry on the background.
+    // do not carry on the background, where they are on the screen.
     void ExpectClientEnds()
     {
-        Image window = Grab(outer_);
+        Rect shown = OnScreen(outer_);
+        ASSERT_EQ(outer_.x, shown.x) << "the window's left edge is off the screen";
+        ASSERT_EQ(outer_.y, shown.y) << "the window's top edge is off the screen";
+        Image window = Grab(shown);
         const Image &background = Picture("background.bmp");
-        int sameColumn = 0, sameRow = 0;
-        for (int y = 0; y < CLIENT_HEIGHT; y++)
-            sameColumn += window.At(FRAME + CLIENT_WIDTH, FRAME + y) == background.At(CLIENT_WIDTH, y);
-        for (int x = 0; x < CLIENT_WIDTH; x++)
-            sameRow += window.At(FRAME + x, FRAME + CLIENT_HEIGHT) == background.At(x, CLIENT_HEIGHT);
-        EXPECT_LT(sameColumn, CLIENT_HEIGHT) << "the background shows right of a 632-pixel client";
-        EXPECT_LT(sameRow, CLIENT_WIDTH) << "the background shows below a 478-pixel client";
+        int sameColumn = 0, sameRow = 0, rows = std::min(CLIENT_HEIGHT, shown.height - FRAME);
+        int columns = std::min(CLIENT_WIDTH, shown.width - FRAME);
+        if (FRAME + CLIENT_WIDTH < shown.width) {
+            for (int y = 0; y < rows; y++)
+                sameColumn += window.At(FRAME + CLIENT_WIDTH, FRAME + y) == background.At(CLIENT_WIDTH, y);
+            EXPECT_LT(sameColumn, rows) << "the background shows right of a 632-pixel client";
+        }
+        if (FRAME + CLIENT_HEIGHT < shown.height) {
+            for (int x = 0; x < columns; x++)
+                sameRow += window.At(FRAME + x, FRAME + CLIENT_HEIGHT) == background.At(x, CLIENT_HEIGHT);
+            EXPECT_LT(sameRow, columns) << "the background shows below a 478-pixel client";
+        }
     }
 
     // The hit test measures from the outer window rectangle, so these are

@@ -118,8 +118,19 @@ std::string ProgramCaseName(const ::testing::TestParamInfo<MenuProgram> &info);
 const std::string &RunDir();        // the scratch folder of this run
 const std::string &PrefixDir();     // WINEPREFIX
 const std::string &ResDir();        // the program's res/
+
+// The Xvfb screen, a setting of the session: 1024x768 unless a case asks for
+// another. Wine draws no taskbar there, so the work area is the whole screen.
+constexpr int DEFAULT_SCREEN_WIDTH = 1024, DEFAULT_SCREEN_HEIGHT = 768;
 int ScreenWidth();
 int ScreenHeight();
+// Gives the session a screen of that size, for the running case and those
+// after it until another call: Wine takes the screen's size when its desktop
+// starts, so a change ends the wineserver with every Wine program, and starts
+// Xvfb afresh at the new size and a new persistent wineserver (a few seconds,
+// the next program's start included). A suite that changes it puts the
+// default back when it ends. False, with a failure, when it cannot.
+bool UseScreen(int width, int height);
 
 // Made by main.cpp; sets everything up once and tears it down at the end.
 class Session : public ::testing::Environment {

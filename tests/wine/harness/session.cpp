@@ -27,16 +27,19 @@ int IgnoreXErrors(Display *, XErrorEvent *)
     return 0;
 }
 
-bool StartXvfb(std::string *problem)
+// Xvfb takes any screen size; Wine draws no taskbar on it, so the work area
+// is the whole screen.
+bool StartXvfb(int width, int height, std::string *problem)
 {
     int fds[2];
     if (pipe(fds) != 0) {
         *problem = "pipe failed";
         return false;
     }
-    std::vector<std::string> argv = {S.xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+    std::string size = std::to_string(width) + "x" + std::to_string(height);
+    std::vector<std::string> argv = {S.xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", size + "x24",
                                      "-nolisten", "tcp", "-noreset"};
-    S.xvfbPid = Spawn(argv, WineEnvironment(), S.runDir, LogStreams(S.runDir + "/xvfb.log"), fds[1]);
+    S.xvfbPid = Spawn(argv, WineEnvironment(), S.runDir, LogStreams(S.runDir + "/xvfb-" + size + ".log"), fds[1]);
     close(fds[1]);
     std::string number;
     double end = Now() + 15;
@@ -52,7 +55,7 @@ bool StartXvfb(std::string *problem)
     }
     close(fds[0]);
     if (number.find('\n') == std::string::npos) {
-        *problem = "Xvfb did not report a display: " + Tail(S.runDir + "/xvfb.log");
+        *problem = "Xvfb did not report a display: " + Tail(S.runDir + "/xvfb-" + size + ".log");
         return false;
     }
     S.display = ":" + number.substr(0, number.find('\n'));
@@ -75,6 +78,11 @@ bool StartXvfb(std::string *problem)
     }
     S.screenWidth = DisplayWidth(S.x, DefaultScreen(S.x));
     S.screenHeight = DisplayHeight(S.x, DefaultScreen(S.x));
+    if (S.screenWidth != width || S.screenHeight != height) {
+        *problem = "Xvfb made a screen of " + std::to_string(S.screenWidth) + "x" + std::to_string(S.screenHeight) +
+                   ", not " + size;
+        return false;
+    }
     XSetWindowAttributes attributes = {};
     attributes.override_redirect = True;
     S.focusTaker = XCreateWindow(S.x, DefaultRootWindow(S.x), 0, 0, 8, 8, 0, CopyFromParent, InputOutput,
@@ -82,6 +90,20 @@ bool StartXvfb(std::string *problem)
     XMapWindow(S.x, S.focusTaker);
     XSync(S.x, False);
     return true;
+}
+
+void StopXvfb()
+{
+    if (S.x) {
+        XCloseDisplay(S.x);
+        S.x = nullptr;
+    }
+    if (S.xvfbPid > 0) {
+        kill(S.xvfbPid, SIGTERM);
+        if (WaitChild(S.xvfbPid, 5) < 0)
+            kill(S.xvfbPid, SIGKILL);
+        S.xvfbPid = -1;
+    }
 }
 
 // Why the shipped 32-bit program cannot run here, or "": the kernel must run
@@ -175,6 +197,41 @@ int ScreenHeight()
     return S.screenHeight;
 }
 
+bool UseScreen(int width, int height)
+{
+    if (!S.ready) {
+        ADD_FAILURE() << "no Wine session to give a screen of " << width << "x" << height;
+        return false;
+    }
+    if (S.screenWidth == width && S.screenHeight == height)
+        return true;
+    double start = Now();
+    std::string problem;
+    // Wine's desktop takes the screen's size when it starts, with the first
+    // program the server serves: the server and every program go, then the
+    // display. A first program on the new one starts the desktop and the
+    // system's services, which stay and keep the standard output they were
+    // given open: so that no later command waits for that output's end,
+    // they are given a log.
+    S.ready = false;
+    RunTool({S.wineserver, "-k"}, WineEnvironment(), 15);
+    RunTool({S.wineserver, "-w"}, WineEnvironment(), 15);
+    StopXvfb();
+    if (StartXvfb(width, height, &problem) && RunTool({S.wineserver, "-p60"}, WineEnvironment(), 30, &problem) == 0 &&
+        RunWine({"cmd", "/c", "exit"}) == 0) {
+        S.ready = true;
+        printf("Screen of %dx%d ready in %.1f s: display %s\n", width, height, Now() - start, S.display.c_str());
+        fflush(stdout);
+        return true;
+    }
+    if (problem.empty())
+        problem = "the first Wine program on it failed";
+    S.skipReason = "the screen of " + std::to_string(width) + "x" + std::to_string(height) +
+                   " could not be set up (see the failure above)";
+    ADD_FAILURE() << "no screen of " << width << "x" << height << ": " << problem;
+    return false;
+}
+
 void Session::SetUp()
 {
     S.skipReason = "the Wine session could not be set up (see the failure above)";
@@ -218,7 +275,7 @@ void Session::SetUp()
     fs::create_directories(S.logDir);
     double start = Now();
     std::string problem;
-    if (!StartXvfb(&problem) || !MakePrefix(&problem)) {
+    if (!StartXvfb(DEFAULT_SCREEN_WIDTH, DEFAULT_SCREEN_HEIGHT, &problem) || !MakePrefix(&problem)) {
         ADD_FAILURE() << problem;
         return;
     }
@@ -242,16 +299,7 @@ void Session::TearDown()
     S.ready = false;
     if (!S.prefixDir.empty() && fs::exists(S.prefixDir))
         RunTool({S.wineserver, "-k"}, WineEnvironment(), 15);
-    if (S.x) {
-        XCloseDisplay(S.x);
-        S.x = nullptr;
-    }
-    if (S.xvfbPid > 0) {
-        kill(S.xvfbPid, SIGTERM);
-        if (WaitChild(S.xvfbPid, 5) < 0)
-            kill(S.xvfbPid, SIGKILL);
-        S.xvfbPid = -1;
-    }
+    StopXvfb();
     if (S.runDir.empty())
         return;
     if (getenv("AUTORUN_WINE_KEEP")) {
