@@ -9,7 +9,6 @@
 
 #include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,41 +43,64 @@ struct Run {
     long peakKb = -1;
 };
 
-// The CPU time, user and system, used so far by every process of a process
-// group, in seconds (in clock ticks, 10 ms here); -1 when none is left. Wall
-// time under Wine on a shared machine varies with what else runs; the
-// program's own work varies less. The 64-bit loader hands a 32-bit program
-// to a process of its own, in the group of the loader that was started, so
-// both count; the wineserver's share does not.
+// The process group of a process, from /proc/PID/stat; -1 when it is gone.
+pid_t GroupOf(const std::string &pid)
+{
+    FILE *file = fopen(("/proc/" + pid + "/stat").c_str(), "r");
+    if (!file)
+        return -1;
+    char line[1024];
+    size_t length = fread(line, 1, sizeof line - 1, file);
+    fclose(file);
+    line[length] = 0;
+    // The command name in parentheses may hold anything: the fields from the
+    // state on follow its last ')'.
+    const char *rest = strrchr(line, ')');
+    int group = -1;
+    if (!rest || sscanf(rest + 1, " %*c %*d %d", &group) != 1)
+        return -1;
+    return group;
+}
+
+// The time a process's threads have spent on a CPU, user and system, in
+// nanoseconds: the first field of each thread's /proc/PID/task/TID/schedstat.
+// A thread that has ended is no longer listed, and its time with it.
+unsigned long long ThreadNanoseconds(const std::string &pid)
+{
+    std::error_code error;
+    unsigned long long total = 0;
+    for (const fs::directory_entry &thread : fs::directory_iterator("/proc/" + pid + "/task", error)) {
+        FILE *file = fopen((thread.path() / "schedstat").c_str(), "r");
+        if (!file)
+            continue;   // ended meanwhile
+        unsigned long long onCpu = 0;
+        if (fscanf(file, "%llu", &onCpu) == 1)
+            total += onCpu;
+        fclose(file);
+    }
+    return total;
+}
+
+// The CPU time used so far by every process of a process group, in seconds,
+// to the nanosecond; -1 when none is left. Wall time under Wine on a shared
+// machine varies with what else runs; the program's own work varies less. The
+// 64-bit loader hands a 32-bit program to a process of its own, in the group
+// of the loader that was started, so both count. The wineserver's time does
+// not: it is one process, outside the group, that serves every Wine program
+// of the prefix, and nothing tells which part of its time went to which.
 double GroupCpuSeconds(pid_t group)
 {
-    static const double TICKS_PER_SECOND = double(sysconf(_SC_CLK_TCK));
     std::error_code error;
-    unsigned long long ticks = 0;
+    unsigned long long nanoseconds = 0;
     bool found = false;
     for (const fs::directory_entry &entry : fs::directory_iterator("/proc", error)) {
         const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos)
+        if (pid.find_first_not_of("0123456789") != std::string::npos || GroupOf(pid) != group)
             continue;
-        FILE *file = fopen(("/proc/" + pid + "/stat").c_str(), "r");
-        if (!file)
-            continue;   // ended meanwhile
-        char line[1024];
-        size_t length = fread(line, 1, sizeof line - 1, file);
-        fclose(file);
-        line[length] = 0;
-        // The command name in parentheses may hold anything: the fields
-        // from the state on follow its last ')'.
-        const char *rest = strrchr(line, ')');
-        int pgrp = 0;
-        unsigned long long user = 0, system = 0;
-        if (rest && sscanf(rest + 1, " %*c %*d %d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &pgrp, &user,
-                           &system) == 3 && pgrp == group) {
-            ticks += user + system;
-            found = true;
-        }
+        nanoseconds += ThreadNanoseconds(pid);
+        found = true;
     }
-    return found ? double(ticks) / TICKS_PER_SECOND : -1;
+    return found ? double(nanoseconds) / 1e9 : -1;
 }
 
 // Where the dialog stands: DS_CENTER puts both programs at the same place.
