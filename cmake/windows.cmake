@@ -37,7 +37,30 @@ if(AUTORUN_ART_DIR)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PUBLISHER_ART})
 endif()
 
-add_executable(autorun WIN32 ${PROGRAM_SOURCES} src/platform/entry.cpp src/platform/runtime.cpp res/autorun.rc)
+# The record of the inputs the program and the sample programs are made from,
+# written with the program: the product's constants and each picture as the
+# build takes it. tools/make-disc --no-build takes the build only for the
+# inputs it was made from.
+set(PICTURE_NAMES background.bmp exit.bmp exit_hot.bmp install.bmp install_hot.bmp play.bmp play_hot.bmp
+    play_off.bmp uninstall.bmp uninstall_hot.bmp uninstall_off.bmp appicon.ico)
+set(BUILD_INPUTS "product.h=${CMAKE_BINARY_DIR}/generated/product.h")
+set(BUILD_INPUT_FILES ${CMAKE_BINARY_DIR}/generated/product.h)
+foreach(name IN LISTS PICTURE_NAMES)
+    set(path ${CMAKE_SOURCE_DIR}/res/${name})
+    if(AUTORUN_ART_DIR AND EXISTS ${AUTORUN_ART_DIR}/${name})
+        set(path ${AUTORUN_ART_DIR}/${name})
+    endif()
+    list(APPEND BUILD_INPUTS "${name}=${path}")
+    list(APPEND BUILD_INPUT_FILES ${path})
+endforeach()
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/inputs.sha256
+    COMMAND ${CMAKE_COMMAND} -DOUT=${CMAKE_BINARY_DIR}/inputs.sha256 "-DINPUTS=${BUILD_INPUTS}"
+        -P ${CMAKE_SOURCE_DIR}/cmake/fingerprint.cmake
+    DEPENDS ${BUILD_INPUT_FILES} ${CMAKE_SOURCE_DIR}/cmake/fingerprint.cmake
+    VERBATIM)
+
+add_executable(autorun WIN32 ${PROGRAM_SOURCES} src/platform/entry.cpp src/platform/runtime.cpp res/autorun.rc
+    ${CMAKE_BINARY_DIR}/inputs.sha256)
 target_include_directories(autorun PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/res
     ${CMAKE_BINARY_DIR}/generated)
 # The resource compiler looks for each picture along the include folders in
