@@ -106,9 +106,9 @@ else
     fail "configuring with a bad AUTORUN_PRODUCT made a build or did not name the faults: $said"
 fi
 
-# Signing: a partial setting names what is missing; no certificate makes an
-# image only when asked. Either way nothing is built.
-# setting | the words
+# Signing: a partial setting names what is missing, --unsigned or not; no
+# certificate makes an image only when asked. Either way nothing is built.
+# setting | the words (each run with --unsigned but the last)
 signings=(
     "AUTORUN_SIGN_PKCS11_KEY=pkcs11:token=x|needs AUTORUN_SIGN_PKCS11_MODULE AUTORUN_SIGN_PKCS11_CERT as well"
     "AUTORUN_SIGN_PASSWORD=secret|AUTORUN_SIGN_PASSWORD is set, but no certificate"
@@ -118,7 +118,9 @@ signings=(
 )
 for signing in "${signings[@]}"; do
     read -r -a setting <<<"${signing%%|*}"
-    said=$(env "${setting[@]}" "$make_disc" --build "$work/build" --out "$work/disc" 2>&1)
+    unsigned=--unsigned
+    [ "$signing" = "${signings[-1]}" ] && unsigned=""
+    said=$(env "${setting[@]}" "$make_disc" $unsigned --build "$work/build" --out "$work/disc" 2>&1)
     code=$?
     if [ $code -eq 1 ] && grep -qF "${signing#*|}" <<<"$said" && grep -qF "nothing is built" <<<"$said" &&
             [ ! -e "$work/build" ] && [ ! -e "$work/disc" ]; then
