@@ -100,10 +100,10 @@ else
 fi
 
 if "$check_resources" --art "$set" --product "$product" "$source_dir/res" "$program" >"$work/log"; then
-    grep -E "(is|reads|starts) .*(Quillmoor|quill|Fenwick|2\.3\.45)" "$work/log"
+    grep -aE "(is|reads|starts) .*(Quillmoor|quill|Fenwick|2\.3\.45)" "$work/log"
     echo "ok: the program carries the folder's pictures and icon, and the product's key, program and texts"
 else
-    grep FAIL "$work/log"
+    grep -a FAIL "$work/log"
     fail "the program does not carry the folder's pictures and icon, or the product's key, program and texts"
 fi
 
@@ -131,7 +131,7 @@ if [ ! -x "$wine_tests" ]; then
     echo "SKIPPED: the Wine cases: $wine_tests was not built (see the wine_e2e test)"
     exit 77
 fi
-AUTORUN_WINE_EXE32="$program" AUTORUN_WINE_RES_DIR="$set" AUTORUN_DISC_PRODUCT="$product" AUTORUN_DISC_IMAGE="$image" \
+AUTORUN_WINE_EXE32="$program" AUTORUN_WINE_RES_DIR="$set" AUTORUN_WINE_PRODUCT="$product" AUTORUN_DISC_IMAGE="$image" \
     "$wine_tests" --gtest_filter="$cases" >"$work/log" 2>&1
 code=$?
 skipped=$(grep -E -m1 "^(WINE SUITE|32-BIT WINE CASES) SKIPPED: |Wine disc test skipped: " "$work/log")

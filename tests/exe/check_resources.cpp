@@ -199,7 +199,8 @@ size_t Align4(size_t at)
     return (at + 3) & ~size_t(3);
 }
 
-// UTF-16 text up to its terminator or `limit`, as UTF-8 (the characters used here are all below U+0800).
+// UTF-16 text up to its terminator or `limit`, as UTF-8 (the resources hold
+// no character past U+FFFF: tools/product refuses those).
 std::string Utf8(const std::vector<uint8_t> &b, size_t at, size_t limit, size_t *after = nullptr)
 {
     std::string out;
@@ -211,8 +212,12 @@ std::string Utf8(const std::vector<uint8_t> &b, size_t at, size_t limit, size_t 
         }
         if (c < 0x80) {
             out += static_cast<char>(c);
-        } else {
+        } else if (c < 0x800) {
             out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
             out += static_cast<char>(0x80 | (c & 0x3F));
         }
     }

@@ -10,7 +10,7 @@
 // the program file itself).
 //
 // The product is the sample product of res/product.txt, or the one of the
-// description AUTORUN_DISC_PRODUCT names, whose image AUTORUN_DISC_IMAGE
+// description AUTORUN_WINE_PRODUCT names, whose image AUTORUN_DISC_IMAGE
 // then names (made by tools/make-disc from a disc folder, with
 // AUTORUN_WINE_EXE32 its program and AUTORUN_WINE_RES_DIR its pictures).
 #include "menu_screen.h"
@@ -23,7 +23,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <sstream>
 
 namespace {
@@ -31,33 +30,9 @@ namespace {
 using namespace winetest;
 namespace fs = std::filesystem;
 
-// The product description's fields, as tools/product reads them: "field =
-// value" lines, the value without the spaces around it; "#" starts a comment.
-const std::map<std::string, std::string> &Product()
-{
-    static std::map<std::string, std::string> fields;
-    if (fields.empty()) {
-        const char *named = getenv("AUTORUN_DISC_PRODUCT");
-        std::stringstream lines(
-            ReadFile(named && *named ? named : AUTORUN_SOURCE_DIR "/res/product.txt").value_or(""));
-        std::string line;
-        const char *const blank = " \t\r";
-        while (std::getline(lines, line)) {
-            const size_t start = line.find_first_not_of(blank), equals = line.find('=');
-            if (start == std::string::npos || line[start] == '#' || equals == std::string::npos)
-                continue;
-            std::string name = line.substr(start, line.find_last_not_of(blank, equals - 1) + 1 - start);
-            const size_t value = line.find_first_not_of(blank, equals + 1);
-            fields[name] = value == std::string::npos ? "" : line.substr(value, line.find_last_not_of(blank) + 1 - value);
-        }
-    }
-    return fields;
-}
-
 std::string Field(const std::string &name)
 {
-    auto found = Product().find(name);
-    return found != Product().end() ? found->second : "";
+    return ProductField(name);
 }
 
 std::string Upper(std::string text)
@@ -81,10 +56,6 @@ std::string InstallDirUnder(const std::string &prefix)
     return prefix + "/drive_c/" + folder;
 }
 
-std::string RegistryKey()
-{
-    return "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + Field("key");
-}
 
 // The sample programs the 32-bit build makes for the disc.
 std::string SampleDir()
@@ -282,7 +253,7 @@ protected:
         }
         installDir_ = InstallDirUnder(PrefixDir());
         cleanUp_ = true;
-        ASSERT_TRUE(RegDeleteKey(RegistryKey(), RegistryView::Bits32));
+        ASSERT_TRUE(DeleteUninstallEntry());
         std::error_code error;
         fs::remove_all(installDir_, error);
     }
@@ -303,7 +274,7 @@ protected:
             WaitCommand(fuseiso_, 10);
         }
         if (cleanUp_) {
-            EXPECT_TRUE(RegDeleteKey(RegistryKey(), RegistryView::Bits32));
+            EXPECT_TRUE(DeleteUninstallEntry());
             std::error_code error;
             fs::remove_all(installDir_, error);
         }
@@ -402,7 +373,7 @@ protected:
         return true;
     }
 
-    bool Registered() { return RunWine({"reg", "query", RegistryKey(), "/reg:32"}) == 0; }
+    bool Registered() { return RunWine({"reg", "query", UninstallKey, "/reg:32"}) == 0; }
 
     std::string installDir_, mount_;
     pid_t fuseiso_ = -1;
