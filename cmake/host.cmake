@@ -1,3 +1,5 @@
+include(cmake/product.cmake)
+
 option(AUTORUN_FUZZ "Build the fuzz targets (with clang) instead of the tests" OFF)
 if(AUTORUN_FUZZ)
     include(cmake/fuzz.cmake)

@@ -4,8 +4,7 @@ enable_language(RC)
 # same bytes (and the same header checksum) wherever and whenever they are built.
 add_link_options(-Wl,--no-insert-timestamp)
 
-# The version resource takes its numbers from the project's version.
-configure_file(res/version.h.in ${CMAKE_CURRENT_BINARY_DIR}/generated/version.h @ONLY)
+include(cmake/product.cmake)
 
 # The shipped program runs on every PC since Windows 95: compiled for the
 # 80386, and linked without the C run-time's start files and libraries (a bare
@@ -38,9 +37,32 @@ if(AUTORUN_ART_DIR)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PUBLISHER_ART})
 endif()
 
-add_executable(autorun WIN32 ${PROGRAM_SOURCES} src/platform/entry.cpp src/platform/runtime.cpp res/autorun.rc)
+# The record of the inputs the program and the sample programs are made from,
+# written with the program: the product's constants and each picture as the
+# build takes it. tools/make-disc --no-build takes the build only for the
+# inputs it was made from.
+set(PICTURE_NAMES background.bmp exit.bmp exit_hot.bmp install.bmp install_hot.bmp play.bmp play_hot.bmp
+    play_off.bmp uninstall.bmp uninstall_hot.bmp uninstall_off.bmp appicon.ico)
+set(BUILD_INPUTS "product.h=${CMAKE_BINARY_DIR}/generated/product.h")
+set(BUILD_INPUT_FILES ${CMAKE_BINARY_DIR}/generated/product.h)
+foreach(name IN LISTS PICTURE_NAMES)
+    set(path ${CMAKE_SOURCE_DIR}/res/${name})
+    if(AUTORUN_ART_DIR AND EXISTS ${AUTORUN_ART_DIR}/${name})
+        set(path ${AUTORUN_ART_DIR}/${name})
+    endif()
+    list(APPEND BUILD_INPUTS "${name}=${path}")
+    list(APPEND BUILD_INPUT_FILES ${path})
+endforeach()
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/inputs.sha256
+    COMMAND ${CMAKE_COMMAND} -DOUT=${CMAKE_BINARY_DIR}/inputs.sha256 "-DINPUTS=${BUILD_INPUTS}"
+        -P ${CMAKE_SOURCE_DIR}/cmake/fingerprint.cmake
+    DEPENDS ${BUILD_INPUT_FILES} ${CMAKE_SOURCE_DIR}/cmake/fingerprint.cmake
+    VERBATIM)
+
+add_executable(autorun WIN32 ${PROGRAM_SOURCES} src/platform/entry.cpp src/platform/runtime.cpp res/autorun.rc
+    ${CMAKE_BINARY_DIR}/inputs.sha256)
 target_include_directories(autorun PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/res
-    ${CMAKE_CURRENT_BINARY_DIR}/generated)
+    ${CMAKE_BINARY_DIR}/generated)
 # The resource compiler looks for each picture along the include folders in
 # order: the publisher's, then res/ for any it does not hold (the icon).
 if(AUTORUN_ART_DIR)
@@ -56,11 +78,11 @@ target_link_options(autorun PRIVATE -nostdlib -Wl,-e,${PROGRAM_ENTRY} -Wl,--requ
     -Wl,--disable-stdcall-fixup -s)
 target_link_libraries(autorun PRIVATE kernel32 user32 gdi32 advapi32)
 
-# A changed picture, id, manifest or version must rebuild the resources.
+# A changed picture, id, manifest or product must rebuild the resources.
 file(GLOB ARTWORK CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*.bmp ${CMAKE_SOURCE_DIR}/res/*.ico)
 list(APPEND ARTWORK ${PUBLISHER_ART})
 set_source_files_properties(res/autorun.rc PROPERTIES OBJECT_DEPENDS
-    "${ARTWORK};${CMAKE_SOURCE_DIR}/res/resource.h;${CMAKE_SOURCE_DIR}/res/dialog.rc;${CMAKE_SOURCE_DIR}/res/autorun.manifest;${CMAKE_CURRENT_BINARY_DIR}/generated/version.h")
+    "${ARTWORK};${CMAKE_SOURCE_DIR}/res/resource.h;${CMAKE_SOURCE_DIR}/res/dialog.rc;${CMAKE_SOURCE_DIR}/res/autorun.manifest;${CMAKE_BINARY_DIR}/generated/product.h")
 
 add_subdirectory(tests/wine/helpers)
 add_subdirectory(tests/wine/services)

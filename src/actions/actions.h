@@ -5,7 +5,9 @@
 #ifndef AUTORUN_ACTIONS_H
 #define AUTORUN_ACTIONS_H
 
-#define PRODUCT_PROGRAM "tervalon"
+// PRODUCT_PROGRAM, the program Play starts: the product description's,
+// written by the build.
+#include "product.h"
 #define SETUP_PROGRAM "setup.exe"
 
 // Numbered as the menu's buttons, Play to Uninstall.

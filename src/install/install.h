@@ -5,6 +5,8 @@
 #define AUTORUN_INSTALL_H
 
 #include "platform/platform.h"
+// PRODUCT_KEY: the product description's, written by the build.
+#include "product.h"
 
 enum InstallState {
     INSTALL_NONE = 0,
@@ -12,7 +14,7 @@ enum InstallState {
     INSTALL_NO_COMMAND = 2,
 };
 
-#define UNINSTALL_KEY_PATH "Software\\Microsoft\\windows\\currentversion\\uninstall\\Tervalon"
+#define UNINSTALL_KEY_PATH "Software\\Microsoft\\windows\\currentversion\\uninstall\\" PRODUCT_KEY
 #define UNINSTALL_VALUE_NAME "UninstallString"
 // 257 bytes offered to the read, not 256, and pieces of 256: the limits of
 // earlier versions of the menu, kept on purpose. A command of 256

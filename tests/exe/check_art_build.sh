@@ -1,36 +1,52 @@
 #!/usr/bin/env bash
-# The road of a publisher's own pictures, with a second picture set made here:
-# res/'s pictures with every palette colour inverted, so that each differs
-# from its placeholder on screen, and an icon of three sizes in inverted
-# colours. The set must pass tools/check-art; tools/make-disc --art builds
-# the program from it in a folder of its own and puts that program on the
-# image; a second build from it is the same byte for byte; the program
-# carries exactly those pictures and that icon; and under Wine the menu
-# window shows exactly those pictures, pixel for pixel, in every state (the
-# menu window cases of the Wine suite, run against this program and folder).
+# A second disc, made here as a publisher makes one: tools/new-disc writes the
+# disc folder; its pictures get every palette colour inverted, so that each
+# differs from its placeholder on screen, and an icon of three sizes in
+# inverted colours; its product description becomes another product (key
+# Quillmoor, program quill, its own folder, texts, version, volume label,
+# autorun.inf label and image name). The pictures must pass tools/check-art;
+# tools/make-disc DISC builds the program and the sample programs for that
+# product in a folder of its own and puts them on the image under its names;
+# a second build from the folder is the same byte for byte; the program
+# carries exactly those pictures, icon, version texts, uninstall key and
+# program name. Under Wine the menu window shows exactly those pictures,
+# pixel for pixel, in every state (the menu window cases of the Wine suite),
+# and the whole road runs from the image (the disc case of the Wine suite,
+# for that product): the sample setup installs quill, the menu lights Play
+# and Uninstall, Play starts C:\QUILLMOOR\QUILL.EXE as "quill" in its folder,
+# Uninstall removes it and the menu greys them. Last, tools/run-menu shows
+# the disc folder and its image, and saves the picture of that menu.
 #   check_art_build.sh SOURCE_DIR CHECK_RESOURCES WINE_TESTS [ART_DIR]
-# Given ART_DIR, a publisher's own folder, it takes that instead and runs
-# every 32-bit case of the Wine suite's menu against the program built from it.
+# Given ART_DIR, a publisher's own picture folder, it takes that instead,
+# for the sample product, and runs every 32-bit case of the Wine suite's
+# menu against the program built from it.
 set -u
 source_dir=$1
 check_resources=$2
 wine_tests=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/art-build.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 status=0
 fail() {
     echo "FAIL: $*"
     status=1
 }
+unset AUTORUN_SIGN_PKCS12 AUTORUN_SIGN_PASSWORD AUTORUN_SIGN_PKCS11_MODULE AUTORUN_SIGN_PKCS11_KEY \
+    AUTORUN_SIGN_PKCS11_CERT AUTORUN_SIGN_PKCS11_ENGINE AUTORUN_SIGN_TIMESTAMP_URL
 
+disc=""
 if [ -n "${4:-}" ]; then
     set=$(realpath "$4")
+    product="$source_dir/res/product.txt"
     cases='Menu/*/win32'
+    inputs=(--art "$set")
 else
-    set="$work/other pictures"
-    cases='Menu/MenuWindow.*/win32'
-    mkdir -p "$set"
-    cp "$source_dir"/res/*.bmp "$set"
+    disc="$work/second disc"
+    "$source_dir/tools/new-disc" "$disc" >/dev/null || fail "tools/new-disc could not write $disc"
+    set="$disc/pictures"
+    product="$disc/product.txt"
+    cases='Menu/MenuWindow.*/win32:Disc/FromTheDisc.*/WineDefault'
+    inputs=("$disc")
     # Every palette entry's red, green and blue inverted; the 40-byte header
     # gives the depth and the number of entries.
     for picture in "$set"/*.bmp; do
@@ -40,6 +56,16 @@ else
     done
     convert "$source_dir/res/appicon.ico" -negate -define icon:auto-resize=48,32,16 "$set/appicon.ico" ||
         fail "ImageMagick could not make the icon"
+    # field | value
+    for change in "key|Quillmoor" "program|quill" "folder|C:\\QUILLMOOR" "product|Quillmoor" \
+        "company|Fenwick & Daughters Games" "description|Quillmoor \"Deluxe\" disc menu" \
+        "copyright|© 2001 Fenwick & Daughters Games — all rights reserved" "version|2.3.45.6" \
+        "volume|QUILLMOOR_1" "label|Quillmoor Adventures" "image|QUILLMOOR_1.iso"; do
+        FIELD=${change%%|*} VALUE=${change#*|} perl -i -pe \
+            's/^\Q$ENV{FIELD}\E = .*/$ENV{FIELD} = $ENV{VALUE}/' "$product"
+    done
+    "$source_dir/tools/product" check "$product" || fail "the second product's description is refused"
+    [ "$("$source_dir/tools/product" get key "$product")" = Quillmoor ] || fail "the description was not rewritten"
 fi
 
 said=$("$source_dir/tools/check-art" "$set" 2>&1)
@@ -47,22 +73,24 @@ said=$("$source_dir/tools/check-art" "$set" 2>&1)
     fail "tools/check-art refuses $set: $said"
 
 export SOURCE_DATE_EPOCH=1700000000
-if ! "$source_dir/tools/make-disc" --art "$set" --build "$work/first" --out "$work/disc" >"$work/log" 2>&1; then
+if ! "$source_dir/tools/make-disc" "${inputs[@]}" --unsigned --build "$work/first" --out "$work/disc" >"$work/log" 2>&1
+then
     cat "$work/log"
-    fail "make-disc --art failed with a folder that passes the check"
+    fail "make-disc ${inputs[*]} failed"
     exit 1
 fi
 program="$work/first/autorun.exe"
+image="$work/disc/$("$source_dir/tools/product" get image "$product")"
 if cmp -s "$program" "$work/disc/autorun.exe" && grep -q "  autorun.exe$" "$work/disc/SHA256SUMS" &&
-        [ -s "$work/disc/TERVALON.iso" ]; then
-    echo "ok: make-disc --art built the program in its own folder and put it on the image"
+        [ -s "$image" ]; then
+    echo "ok: make-disc ${inputs[*]} built the program in its own folder and put it on the image ${image##*/}"
 else
-    fail "the image's autorun.exe is not the program built from the folder"
+    fail "the image ${image##*/} is missing, or its autorun.exe is not the program built from the folder"
 fi
 
 echo "Building from the same folder again in $work/second"
-if (cd "$source_dir" && cmake --preset win32 -B "$work/second" -DAUTORUN_ART_DIR="$set" >"$work/log" 2>&1 &&
-        cmake --build "$work/second" --target autorun -j2 >>"$work/log" 2>&1); then
+if (cd "$source_dir" && cmake --preset win32 -B "$work/second" -DAUTORUN_ART_DIR="$set" -DAUTORUN_PRODUCT="$product" \
+        >"$work/log" 2>&1 && cmake --build "$work/second" --target autorun -j2 >>"$work/log" 2>&1); then
     cmp -s "$program" "$work/second/autorun.exe" &&
         echo "ok: two builds from the folder are the same byte for byte" ||
         fail "two builds from the folder differ: $(cmp "$program" "$work/second/autorun.exe")"
@@ -71,11 +99,29 @@ else
     fail "the second build from the folder failed"
 fi
 
-if "$check_resources" --art "$set" "$source_dir/res" "$program" >"$work/log"; then
-    echo "ok: the program carries the folder's pictures and icon, byte for byte"
+if "$check_resources" --art "$set" --product "$product" "$source_dir/res" "$program" >"$work/log"; then
+    grep -aE "(is|reads|starts) .*(Quillmoor|quill|Fenwick|2\.3\.45)" "$work/log"
+    echo "ok: the program carries the folder's pictures and icon, and the product's key, program and texts"
 else
-    grep FAIL "$work/log"
-    fail "the program does not carry the folder's pictures and icon"
+    grep -a FAIL "$work/log"
+    fail "the program does not carry the folder's pictures and icon, or the product's key, program and texts"
+fi
+
+if [ -n "$disc" ]; then
+    # The image as Windows reads it: its label, autorun.inf, and the sample
+    # programs built for the product under its names.
+    tree="$work/tree"
+    pvd=$(xorriso -indev "$image" -pvd_info 2>&1)
+    if xorriso -abort_on FAILURE -indev "$image" -read_fs norock -osirrox on -extract / "$tree" >/dev/null 2>&1 &&
+            chmod -R u+w "$tree" && grep -q "^Volume Id *: QUILLMOOR_1$" <<<"$pvd" &&
+            [ "$(cat "$tree/autorun.inf")" = "$(printf '[autorun]\r\nopen=autorun.exe\r\nicon=autorun.exe,0\r\nlabel=Quillmoor Adventures\r')" ] &&
+            [ "$(ls "$tree/English" | tr '\n' ' ')" = "QUILL.EXE UNINST.EXE setup.exe " ] &&
+            cmp -s "$work/first/tools/sample-disc/quill.exe" "$tree/English/QUILL.EXE"; then
+        echo "ok: the image is QUILLMOOR_1, its autorun.inf says \"Quillmoor Adventures\", it holds the sample QUILL.EXE"
+    else
+        fail "the image's label, autorun.inf or sample programs are not the product's: $(grep 'Volume Id' <<<"$pvd");" \
+            "$(ls -R "$tree" 2>&1 | head -n 20)"
+    fi
 fi
 
 # The Wine suite compares the window with the pictures of AUTORUN_WINE_RES_DIR.
@@ -85,9 +131,10 @@ if [ ! -x "$wine_tests" ]; then
     echo "SKIPPED: the Wine cases: $wine_tests was not built (see the wine_e2e test)"
     exit 77
 fi
-AUTORUN_WINE_EXE32="$program" AUTORUN_WINE_RES_DIR="$set" "$wine_tests" --gtest_filter="$cases" >"$work/log" 2>&1
+AUTORUN_WINE_EXE32="$program" AUTORUN_WINE_RES_DIR="$set" AUTORUN_WINE_PRODUCT="$product" AUTORUN_DISC_IMAGE="$image" \
+    "$wine_tests" --gtest_filter="$cases" >"$work/log" 2>&1
 code=$?
-skipped=$(grep -E -m1 "^(WINE SUITE|32-BIT WINE CASES) SKIPPED: " "$work/log")
+skipped=$(grep -E -m1 "^(WINE SUITE|32-BIT WINE CASES) SKIPPED: |Wine disc test skipped: " "$work/log")
 if [ $code -eq 77 ] || { [ $code -eq 0 ] && [ -n "$skipped" ]; }; then
     [ $status -eq 0 ] || exit $status
     echo "SKIPPED: the Wine cases: ${skipped#*SKIPPED: }"
@@ -98,8 +145,35 @@ elif [ $code -ne 0 ]; then
 elif grep -q "^\[  PASSED  \] [1-9][0-9]* tests\?\.$" "$work/log" && ! grep -q "^\[  SKIPPED \]" "$work/log"; then
     grep "^\[       OK \]" "$work/log"
     echo "ok: under Wine the menu window shows the folder's pictures, pixel for pixel, in every state"
+    [ -z "$disc" ] || echo "ok: under Wine the sample setup, Play and Uninstall of Quillmoor ran from its image"
 else
     cat "$work/log"
     fail "the Wine cases ($cases) did not run"
 fi
+
+# tools/run-menu on the disc folder (built in the same folder, so nothing
+# is built again) and on its image: the menu shows, and the picture it saves
+# shows the disc's own Exit button.
+[ -n "$disc" ] || exit $status
+shows_exit() {
+    local width height left top
+    read -r width height left top < <(convert "$source_dir/build/menu.png" -trim -format '%w %h %X %Y\n' info:)
+    [ "${width}x$height" = 638x484 ] &&
+        convert "$source_dir/build/menu.png" -crop "128x96+$((left + 491))+$((top + 349))" +repage "$work/exit.png" &&
+        compare -metric AE "$work/exit.png" "$set/exit.bmp" null: 2>/dev/null
+}
+for road in DISC --image; do
+    rm -f "$source_dir/build/menu.png"
+    if [ $road = --image ]; then
+        env -u DISPLAY "$source_dir/tools/run-menu" --image "$image" >"$work/log" 2>&1
+    else
+        env -u DISPLAY "$source_dir/tools/run-menu" "$disc" --build "$work/first" >"$work/log" 2>&1
+    fi
+    if [ $? -eq 0 ] && shows_exit; then
+        echo "ok: tools/run-menu $road showed the second disc's menu and saved it as build/menu.png"
+    else
+        tail -n 5 "$work/log"
+        fail "tools/run-menu $road did not show the second disc's menu, or build/menu.png shows another"
+    fi
+done
 exit $status

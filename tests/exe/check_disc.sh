@@ -36,20 +36,23 @@ extract() {
 }
 
 # --- the sample disc, twice from different places at different times
-if ! "$make_disc" --no-build --build "$build" --out "$work/first" >"$work/log" 2>&1; then
+if ! "$make_disc" --no-build --unsigned --build "$build" --out "$work/first" >"$work/log" 2>&1; then
     cat "$work/log"
     echo "FAIL: make-disc failed"
     exit 1
 fi
 image="$work/first/TERVALON.iso"
+[ "$(tail -n 1 "$work/log")" = "make-disc: autorun.exe on $image is NOT signed: no certificate was given" ] &&
+    echo "ok: made with --unsigned, the last line says that autorun.exe is not signed" ||
+    fail "the last line of an unsigned disc's output is \"$(tail -n 1 "$work/log")\""
 # The second time from a copy of the program files elsewhere, with other
 # dates and permissions.
 other="$work/elsewhere/win32"
 mkdir -p "$other/tools/sample-disc"
-cp "$build/autorun.exe" "$other/"
+cp "$build/autorun.exe" "$build/inputs.sha256" "$other/"
 cp "$samples"/{setup,tervalon,uninst}.exe "$other/tools/sample-disc/"
 find "$other" -type f -exec chmod 600 {} + -exec touch -d "2011-11-11 11:11" {} +
-if ! TMPDIR="$work/elsewhere" "$make_disc" --no-build --build "$other" --out "$work/second" >"$work/log" 2>&1; then
+if ! TMPDIR="$work/elsewhere" "$make_disc" --no-build --unsigned --build "$other" --out "$work/second" >"$work/log" 2>&1; then
     cat "$work/log"
     fail "make-disc failed the second time"
 elif cmp -s "$image" "$work/second/TERVALON.iso"; then
@@ -120,7 +123,7 @@ for language in "${languages[@]}"; do
 done
 printf 'read me\r\n' >"$content/README.TXT"
 tree="$work/publisher/tree"
-if "$make_disc" --no-build --build "$build" --content "$content" --out "$work/publisher" >"$work/log" 2>&1 &&
+if "$make_disc" --no-build --unsigned --build "$build" --content "$content" --out "$work/publisher" >"$work/log" 2>&1 &&
         extract norock "$work/publisher/TERVALON.iso" "$tree" &&
         cmp -s "$build/autorun.exe" "$tree/autorun.exe" && rm "$tree/autorun.exe" "$tree/autorun.inf" &&
         diff -r "$content" "$tree" >/dev/null; then
@@ -140,7 +143,7 @@ for refusal in "${refusals[@]}"; do
     gone=${refusal%%|*} named=${refusal#*|}
     rm -rf "$work/partial" && cp -R "$content" "$work/partial" && rm -rf "$work/partial/$gone"
     refused="$work/refused/${gone//\//-}"
-    said=$("$make_disc" --no-build --build "$build" --content "$work/partial" --out "$refused" 2>&1)
+    said=$("$make_disc" --no-build --unsigned --build "$build" --content "$work/partial" --out "$refused" 2>&1)
     if [ $? -ne 0 ] && grep -qF "$named" <<<"$said" && [ ! -e "$refused/TERVALON.iso" ]; then
         echo "ok: a folder without $gone is refused, naming $named"
     else
@@ -152,7 +155,7 @@ done
 rm -rf "$work/cased" && cp -R "$content" "$work/cased"
 mv "$work/cased/English" "$work/cased/english"
 mv "$work/cased/German/setup.exe" "$work/cased/German/SETUP.EXE"
-if "$make_disc" --no-build --build "$build" --content "$work/cased" --out "$work/cased-out" >"$work/log" 2>&1 &&
+if "$make_disc" --no-build --unsigned --build "$build" --content "$work/cased" --out "$work/cased-out" >"$work/log" 2>&1 &&
         [ -f "$work/cased-out/TERVALON.iso" ]; then
     echo "ok: a folder spelt \"english\" and a \"SETUP.EXE\" are taken"
 else
@@ -168,6 +171,8 @@ for signed in signed signed-again; do
         cat "$work/log"
         fail "make-disc failed with a certificate"
     fi
+    [ "$(tail -n 1 "$work/log")" = "make-disc: autorun.exe on $work/$signed/TERVALON.iso is signed" ] ||
+        fail "the last line of a signed disc's output is \"$(tail -n 1 "$work/log")\""
 done
 if extract norock "$work/signed/TERVALON.iso" "$work/signed/tree" &&
         osslsigncode verify -in "$work/signed/tree/autorun.exe" -CAfile "$work/Tervalon test publisher.pem" >/dev/null 2>&1 &&

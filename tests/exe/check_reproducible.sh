@@ -2,6 +2,9 @@
 # Builds the win32 preset a second time, from a copy of the sources at
 # another path, and compares the program files byte for byte with the
 # normal build: no timestamp, path or other trace of the build may differ.
+# The second build takes the product and the pictures from a disc folder
+# that tools/new-disc writes elsewhere, so that the road of a publisher's
+# disc gives the very program of the sample product, as the default build does.
 #   check_reproducible.sh SOURCE_DIR BUILD_DIR
 set -u
 source_dir=$1
@@ -29,9 +32,11 @@ else
     tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
 fi
 
-echo "Building the win32 preset again in $work/build"
-if ! (cd "$copy" && cmake --preset win32 -B "$work/build" >"$work/log" 2>&1 &&
-      cmake --build "$work/build" -j2 >>"$work/log" 2>&1); then
+echo "Building the win32 preset again in $work/build, from the disc folder $work/disc"
+if ! ("$copy/tools/new-disc" "$work/disc" >"$work/log" 2>&1 && cd "$copy" &&
+      cmake --preset win32 -B "$work/build" -DAUTORUN_PRODUCT="$work/disc/product.txt" \
+          -DAUTORUN_ART_DIR="$work/disc/pictures" >>"$work/log" 2>&1 &&
+      cmake --build "$work/build" --target autorun sample-setup sample-product sample-uninst -j2 >>"$work/log" 2>&1); then
     cat "$work/log"
     echo "FAIL: the second build failed"
     exit 1

@@ -3,11 +3,15 @@
 // res/*.bmp), its icon, the version information Explorer shows and the
 // application manifest, all under English (United Kingdom), 0x0809. With
 // --art, the bitmaps and the icon are those of a publisher's picture folder.
-//   check_resources [--art FOLDER] RES_FOLDER EXE...
+// The version texts and numbers, the uninstall entry's key and the program
+// Play starts are those of the product description, RES_FOLDER/product.txt
+// unless --product names another.
+//   check_resources [--art FOLDER] [--product FILE] RES_FOLDER EXE...
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,20 +22,25 @@ const uint32_t LANGUAGE_EN_GB = 0x0809;
 
 // The file properties, in the resources' language and the Unicode code page.
 const char *const STRING_TABLE = "080904B0";
+// Each string's text: fixed, or the product description's field.
 struct VersionString {
     const char *key;
     const char *value;
+    const char *field;
 };
 const VersionString VERSION_STRINGS[] = {
-    {"CompanyName", "Brackenmoor Software"},
-    {"FileDescription", "Tervalon disc menu"},
-    {"FileVersion", AUTORUN_VERSION},
-    {"InternalName", "autorun"},
-    {"LegalCopyright", "\xC2\xA9 1999 Brackenmoor Software. All rights reserved."},
-    {"OriginalFilename", "autorun.exe"},
-    {"ProductName", "Tervalon"},
-    {"ProductVersion", AUTORUN_VERSION},
+    {"CompanyName", nullptr, "company"},
+    {"FileDescription", nullptr, "description"},
+    {"FileVersion", nullptr, "version"},
+    {"InternalName", "autorun", nullptr},
+    {"LegalCopyright", nullptr, "copyright"},
+    {"OriginalFilename", "autorun.exe", nullptr},
+    {"ProductName", nullptr, "product"},
+    {"ProductVersion", nullptr, "version"},
 };
+// The product description's fields, as tools/product reads them: "field =
+// value" lines, the value without the spaces around it; "#" starts a comment.
+std::map<std::string, std::string> product;
 
 // What the manifest must say, and what it must not: a DPI-awareness entry
 // would make the program draw its 640x480 picture small at a higher scale.
@@ -190,7 +199,8 @@ size_t Align4(size_t at)
     return (at + 3) & ~size_t(3);
 }
 
-// UTF-16 text up to its terminator or `limit`, as UTF-8 (the characters used here are all below U+0800).
+// UTF-16 text up to its terminator or `limit`, as UTF-8 (the resources hold
+// no character past U+FFFF: tools/product refuses those).
 std::string Utf8(const std::vector<uint8_t> &b, size_t at, size_t limit, size_t *after = nullptr)
 {
     std::string out;
@@ -202,8 +212,12 @@ std::string Utf8(const std::vector<uint8_t> &b, size_t at, size_t limit, size_t 
         }
         if (c < 0x80) {
             out += static_cast<char>(c);
-        } else {
+        } else if (c < 0x800) {
             out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
             out += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
@@ -277,13 +291,15 @@ void CheckVersion(const std::vector<Resource> &all, const std::string &exe)
     Check(rooted, exe, "version resource starts with VS_VERSION_INFO and its fixed part");
     if (!rooted)
         return;
-    // The fixed part: numbers major.minor, patch.0 for file and product;
-    // no debug or pre-release flags; a Win32 application.
+    // The fixed part: the description's version numbers, missing ones 0,
+    // for file and product; no debug or pre-release flags; a Win32 application.
     const size_t fixed = root.value;
-    const uint32_t high = (AUTORUN_VERSION_MAJOR << 16) | AUTORUN_VERSION_MINOR, low = AUTORUN_VERSION_PATCH << 16;
+    uint32_t parts[4] = {0, 0, 0, 0};
+    std::sscanf(product["version"].c_str(), "%u.%u.%u.%u", &parts[0], &parts[1], &parts[2], &parts[3]);
+    const uint32_t high = parts[0] << 16 | parts[1], low = parts[2] << 16 | parts[3];
     Check(Le(v, fixed + 8, 4) == high && Le(v, fixed + 12, 4) == low && Le(v, fixed + 16, 4) == high &&
               Le(v, fixed + 20, 4) == low,
-          exe, "file and product version numbers are " AUTORUN_VERSION ".0");
+          exe, "file and product version numbers are those of " + product["version"]);
     Check((Le(v, fixed + 28, 4) & Le(v, fixed + 24, 4)) == 0 && Le(v, fixed + 32, 4) == 0x40004 &&
               Le(v, fixed + 36, 4) == 1,
           exe, "a release build of a Windows NT application");
@@ -295,7 +311,9 @@ void CheckVersion(const std::vector<Resource> &all, const std::string &exe)
         VersionNode value;
         const bool found = tabled && FindChild(v, table, s.key, value) && value.text;
         const std::string text = found ? Utf8(v, value.value, value.value + value.valueBytes) : "";
-        Check(found && text == s.value, exe, std::string(s.key) + " is \"" + s.value + "\" (\"" + text + "\")");
+        const std::string expected = s.value ? s.value : product[s.field];
+        Check(found && !expected.empty() && text == expected, exe,
+              std::string(s.key) + " is \"" + expected + "\" (\"" + text + "\")");
     }
     const bool translated = FindChild(v, root, "VarFileInfo", vars) && FindChild(v, vars, "Translation", translation) &&
                             translation.valueBytes == 4 && Le(v, translation.value, 2) == LANGUAGE_EN_GB &&
@@ -401,20 +419,60 @@ void CheckExe(const std::string &res, const std::string &exe)
 
 } // namespace
 
+bool ReadProduct(const std::string &path)
+{
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t start = line.find_first_not_of(" \t\r");
+        const size_t equals = line.find('=');
+        if (start == std::string::npos || line[start] == '#' || equals == std::string::npos)
+            continue;
+        auto trim = [&](size_t from, size_t to) {
+            const size_t first = line.find_first_not_of(" \t\r", from);
+            const size_t last = line.find_last_not_of(" \t\r", to - 1);
+            return first < to && last != std::string::npos && last >= first ? line.substr(first, last + 1 - first) : "";
+        };
+        product[trim(start, equals)] = trim(equals + 1, line.size());
+    }
+    return product.count("key") && product.count("program") && product.count("version");
+}
+
+// The program file names the product's uninstall entry and the program Play
+// starts, each as a whole string of its own.
+void CheckProduct(const std::string &exe)
+{
+    const std::vector<uint8_t> bytes = ReadFile(exe);
+    const std::string file(bytes.begin(), bytes.end());
+    const std::string key = "Software\\Microsoft\\windows\\currentversion\\uninstall\\" + product["key"];
+    Check(file.find(key + '\0') != std::string::npos, exe, "reads the uninstall entry " + key);
+    Check(file.find('\0' + product["program"] + '\0') != std::string::npos, exe,
+          "starts the program \"" + product["program"] + "\" on Play");
+}
+
 int main(int argc, char **argv)
 {
     int first = 1;
-    if (argc > 2 && std::string(argv[1]) == "--art") {
-        pictures = argv[2];
-        first = 3;
+    std::string description;
+    while (argc > first + 1 && (std::string(argv[first]) == "--art" || std::string(argv[first]) == "--product")) {
+        (std::string(argv[first]) == "--art" ? pictures : description) = argv[first + 1];
+        first += 2;
     }
     if (argc < first + 2) {
-        std::fprintf(stderr, "usage: check_resources [--art FOLDER] RES_FOLDER EXE...\n");
+        std::fprintf(stderr, "usage: check_resources [--art FOLDER] [--product FILE] RES_FOLDER EXE...\n");
         return 2;
     }
     if (pictures.empty())
         pictures = argv[first];
-    for (int i = first + 1; i < argc; i++)
+    if (description.empty())
+        description = std::string(argv[first]) + "/product.txt";
+    if (!ReadProduct(description)) {
+        std::fprintf(stderr, "check_resources: %s is no product description\n", description.c_str());
+        return 2;
+    }
+    for (int i = first + 1; i < argc; i++) {
         CheckExe(argv[first], argv[i]);
+        CheckProduct(argv[i]);
+    }
     return failures ? 1 : 0;
 }

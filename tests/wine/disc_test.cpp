@@ -8,6 +8,11 @@
 // Windows NT 4.0: what the system reports changes, the calls Wine offers do
 // not (that the program imports only calls those versions had is checked on
 // the program file itself).
+//
+// The product is the sample product of res/product.txt, or the one of the
+// description AUTORUN_WINE_PRODUCT names, whose image AUTORUN_DISC_IMAGE
+// then names (made by tools/make-disc from a disc folder, with
+// AUTORUN_WINE_EXE32 its program and AUTORUN_WINE_RES_DIR its pictures).
 #include "menu_screen.h"
 
 #include <fcntl.h>
@@ -15,6 +20,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -23,11 +30,32 @@ namespace {
 using namespace winetest;
 namespace fs = std::filesystem;
 
-// The sample setup's and uninstaller's message boxes, and the product's.
-const char *const SAMPLE_TITLE = "Tervalon sample disc";
-const char *const PRODUCT_TITLE = "Tervalon";
-const char *const INSTALL_DIR = "drive_c/TERVALON";   // C:\TERVALON under the prefix
-const char *const SAMPLES[] = {"setup.exe", "tervalon.exe", "uninst.exe"};
+std::string Field(const std::string &name)
+{
+    return ProductField(name);
+}
+
+std::string Upper(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return (char)std::toupper(c); });
+    return text;
+}
+
+// The sample setup's and uninstaller's message boxes are titled after the
+// product's key, and so is the sample product's.
+std::string SampleTitle()
+{
+    return Field("key") + " sample disc";
+}
+
+// The installation folder under the prefix: C:\NAME is drive_c/NAME.
+std::string InstallDirUnder(const std::string &prefix)
+{
+    std::string folder = Field("folder").substr(3);
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    return prefix + "/drive_c/" + folder;
+}
+
 
 // The sample programs the 32-bit build makes for the disc.
 std::string SampleDir()
@@ -146,28 +174,34 @@ const WindowsVersion VERSIONS[] = {
     {"WindowsNT40", "nt40", "Microsoft Windows 4.0.1381"},
 };
 
-// The image, from the program under test and the sample programs built
-// beside it, as they are: made once for every version, "" when that failed
-// (then *problem says why).
+// The image named by AUTORUN_DISC_IMAGE, or else one from the program under
+// test and the sample programs built beside it, as they are: made once for
+// every version, "" when that failed (then *problem says why).
 const std::string &DiscImage(std::string *problem)
 {
     static std::string image, failure;
     static bool made = false;
-    if (!made) {
+    const char *given = getenv("AUTORUN_DISC_IMAGE");
+    if (!made && given && *given) {
+        made = true;
+        image = given;
+    } else if (!made) {
         made = true;
         const std::string build = MakeFolder("disc-build");
-        bool copied = CopyFile(MenuExe(), build + "/autorun.exe");
-        for (const char *sample : SAMPLES)
-            copied = copied && CopyFile(SampleDir() + "/" + sample, build + "/tools/sample-disc/" + sample);
+        bool copied = CopyFile(MenuExe(), build + "/autorun.exe") &&
+                      CopyFile(ChildBuildDir() + "/inputs.sha256", build + "/inputs.sha256");
+        for (const std::string &sample : {std::string("setup"), Field("program"), std::string("uninst")})
+            copied = copied && CopyFile(SampleDir() + "/" + sample + ".exe", build + "/tools/sample-disc/" + sample + ".exe");
         const std::string out = MakeFolder("disc-image");
         std::string log;
         if (!copied)
-            failure = "cannot copy the programs into " + build;
-        else if (RunCommand({AUTORUN_SOURCE_DIR "/tools/make-disc", "--no-build", "--build", build, "--out", out}, 300,
-                            &log) != 0)
+            failure = "cannot copy the programs and their inputs' record into " + build;
+        else if (RunCommand({AUTORUN_SOURCE_DIR "/tools/make-disc", "--no-build", "--unsigned", "--build", build, "--out",
+                             out},
+                            300, &log) != 0)
             failure = "tools/make-disc failed: " + log;
         else
-            image = out + "/TERVALON.iso";
+            image = out + "/" + Field("image");
     }
     *problem = failure;
     return image;
@@ -201,9 +235,13 @@ protected:
         std::string missing = DiscToolsMissing();
         if (!missing.empty())
             GTEST_SKIP() << "Wine disc test skipped: " << missing;
-        for (const char *sample : SAMPLES) {
-            std::string path = SampleDir() + "/" + sample;
-            ASSERT_TRUE(fs::exists(path)) << path << " is missing: build it with `cmake --build --preset win32`";
+        ASSERT_FALSE(Field("key").empty() || Field("folder").size() < 4 || Field("program").empty())
+            << "the product description gives no key, folder or program";
+        const char *given = getenv("AUTORUN_DISC_IMAGE");
+        for (const std::string &sample : {std::string("setup"), Field("program"), std::string("uninst")}) {
+            std::string path = SampleDir() + "/" + sample + ".exe";
+            ASSERT_TRUE((given && *given) || fs::exists(path))
+                << path << " is missing: build it with `cmake --build --preset win32`";
         }
         if (GetParam().reported[0]) {
             versionSet_ = true;
@@ -213,7 +251,7 @@ protected:
                 << "Wine does not report " << GetParam().reported << " with the version " << GetParam().setting
                 << "; it reports " << reported;
         }
-        installDir_ = PrefixDir() + "/" + INSTALL_DIR;
+        installDir_ = InstallDirUnder(PrefixDir());
         cleanUp_ = true;
         ASSERT_TRUE(DeleteUninstallEntry());
         std::error_code error;
@@ -352,7 +390,7 @@ TEST_P(FromTheDisc, InstallPlayAndUninstallTheSampleProduct)
     const std::string out = fs::path(image).parent_path().string();
     const std::string sha = Sha256(image);
     ASSERT_FALSE(sha.empty()) << "no checksum of " << image;
-    EXPECT_NE(std::string::npos, ReadFile(out + "/SHA256SUMS").value_or("").find(sha + "  TERVALON.iso"))
+    EXPECT_NE(std::string::npos, ReadFile(out + "/SHA256SUMS").value_or("").find(sha + "  " + Field("image")))
         << "SHA256SUMS does not hold the image's checksum " << sha;
 
     ASSERT_NO_FATAL_FAILURE(Mount(image));
@@ -365,12 +403,13 @@ TEST_P(FromTheDisc, InstallPlayAndUninstallTheSampleProduct)
     ASSERT_NO_FATAL_FAILURE(StartFromTheDisc(false, "first start from the disc"));
     ASSERT_NO_FATAL_FAILURE(Press(INSTALL));
     ASSERT_NO_FATAL_FAILURE(ExpectEnds(menu_, "Install"));
-    FoundWindow setup = WaitForBox(SAMPLE_TITLE, "the setup's closing message");
+    FoundWindow setup = WaitForBox(SampleTitle(), "the setup's closing message");
     ASSERT_GT(setup.pid, 0);
     ExpectStarted(setup.pid, mount_ + "/English/setup.exe", "setup.exe", mount_ + "/English", "Install");
     ASSERT_NO_FATAL_FAILURE(Answer(setup));
     ASSERT_TRUE(WaitUntil([&] { return Ended(setup.pid); }, HANG_LIMIT, 0.02)) << "the setup does not end";
-    for (const char *file : {"TERVALON.EXE", "UNINST.EXE", "INSTALL.LOG"})
+    const std::string programFile = Upper(Field("program")) + ".EXE";
+    for (const std::string &file : {programFile, std::string("UNINST.EXE"), std::string("INSTALL.LOG")})
         EXPECT_TRUE(fs::exists(installDir_ + "/" + file)) << "the setup did not install " << file;
     ASSERT_TRUE(Registered()) << "the setup wrote no uninstall entry";
 
@@ -378,27 +417,28 @@ TEST_P(FromTheDisc, InstallPlayAndUninstallTheSampleProduct)
     ASSERT_NO_FATAL_FAILURE(StartFromTheDisc(true, "start after the setup"));
     ASSERT_NO_FATAL_FAILURE(Press(PLAY));
     ASSERT_NO_FATAL_FAILURE(ExpectEnds(menu_, "Play"));
-    FoundWindow product = WaitForBox(PRODUCT_TITLE, "the product");
+    FoundWindow product = WaitForBox(Field("key"), "the product");
     ASSERT_GT(product.pid, 0);
-    ExpectStarted(product.pid, installDir_ + "/TERVALON.EXE", "tervalon", installDir_, "Play");
+    ExpectStarted(product.pid, installDir_ + "/" + programFile, Field("program"), installDir_, "Play");
     ASSERT_NO_FATAL_FAILURE(Answer(product));
     ASSERT_TRUE(WaitUntil([&] { return Ended(product.pid); }, HANG_LIMIT, 0.02)) << "the product does not end";
 
     // Uninstall: the menu waits for the uninstaller, then shows the product gone.
     ASSERT_NO_FATAL_FAILURE(StartFromTheDisc(true, "start after Play"));
     ASSERT_NO_FATAL_FAILURE(Press(UNINSTALL));
-    FoundWindow question = WaitForBox(SAMPLE_TITLE, "the uninstaller's question");
+    FoundWindow question = WaitForBox(SampleTitle(), "the uninstaller's question");
     ASSERT_GT(question.pid, 0);
+    const std::string folder = Field("folder");
     ExpectStarted(question.pid, installDir_ + "/UNINST.EXE",
-                  "C:\\TERVALON\\UNINST.EXE -aC:\\TERVALON\\INSTALL.LOG -bTERVALON", "", "Uninstall");
+                  folder + "\\UNINST.EXE -a" + folder + "\\INSTALL.LOG -b" + Upper(Field("program")), "", "Uninstall");
     ASSERT_NO_FATAL_FAILURE(Answer(question));
-    FoundWindow done = WaitForBox(SAMPLE_TITLE, "the uninstaller's closing message");
+    FoundWindow done = WaitForBox(SampleTitle(), "the uninstaller's closing message");
     EXPECT_TRUE(menu_.Running()) << "the menu did not wait for the uninstaller";
     EXPECT_FALSE(Registered()) << "the uninstaller left the entry";
     ASSERT_NO_FATAL_FAILURE(Answer(done));
     ASSERT_TRUE(WaitUntil([&] { return Ended(done.pid); }, HANG_LIMIT, 0.02)) << "the uninstaller does not end";
     EXPECT_FALSE(fs::exists(installDir_ + "/INSTALL.LOG")) << "the uninstaller did not get its log";
-    EXPECT_FALSE(fs::exists(installDir_ + "/TERVALON.EXE")) << "the uninstaller could not remove the product";
+    EXPECT_FALSE(fs::exists(installDir_ + "/" + programFile)) << "the uninstaller could not remove the product";
     PointAtButton(PLAY);
     Expect(false, NONE, "after the uninstaller ended, pointer on the unavailable Play");
     ASSERT_NO_FATAL_FAILURE(Press(EXIT));

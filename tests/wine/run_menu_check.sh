@@ -93,7 +93,7 @@ for language in "${languages[@]}"; do
     mkdir -p "$work/content/$language"
     echo "setup of $language" >"$work/content/$language/setup.exe"
 done
-"$root/tools/make-disc" --no-build --content "$work/content" --out "$work/image" >"$work/make-disc.log" 2>&1 ||
+"$root/tools/make-disc" --no-build --unsigned --content "$work/content" --out "$work/image" >"$work/make-disc.log" 2>&1 ||
     fail "tools/make-disc could not make the test image: $(cat "$work/make-disc.log")"
 cat >"$work/loader" <<EOF
 #!/bin/sh
@@ -129,9 +129,10 @@ expect_screenshot "tools/run-menu --image"
 # A disc whose autorun.exe is another program, one that shows nothing and
 # ends: the command must fail, say why, and leave no build/menu.png.
 mkdir -p "$work/other-build"
-cp "$root/build/win32/tests/wine/helpers/probe-gui.exe" "$work/other-build/autorun.exe" ||
+cp "$root/build/win32/inputs.sha256" "$work/other-build/" &&
+    cp "$root/build/win32/tests/wine/helpers/probe-gui.exe" "$work/other-build/autorun.exe" ||
     fail "no probe program to stand in for the menu; build the win32 preset"
-"$root/tools/make-disc" --no-build --build "$work/other-build" --content "$work/content" --out "$work/other-image" \
+"$root/tools/make-disc" --no-build --unsigned --build "$work/other-build" --content "$work/content" --out "$work/other-image" \
     >"$work/make-disc.log" 2>&1 || fail "tools/make-disc could not make the image without a menu: $(cat "$work/make-disc.log")"
 if (cd "$work/elsewhere" && env -u DISPLAY "$root/tools/run-menu" --image ../other-image/TERVALON.iso) >"$work/other.log" 2>&1; then
     fail "tools/run-menu succeeded on a disc whose autorun.exe is not the menu: $(tail -n 3 "$work/other.log")"
@@ -146,7 +147,7 @@ grep -q '^run-menu: D:\\autorun.exe ended, with exit code [0-9]*, without showin
 cp "$root/build/win32/tools/sample-disc/tervalon.exe" "$work/other-build/autorun.exe" ||
     fail "no sample product to stand in for the menu; build the win32 preset"
 rm -rf "$work/other-image"
-"$root/tools/make-disc" --no-build --build "$work/other-build" --content "$work/content" --out "$work/other-image" \
+"$root/tools/make-disc" --no-build --unsigned --build "$work/other-build" --content "$work/content" --out "$work/other-image" \
     >"$work/make-disc.log" 2>&1 || fail "tools/make-disc could not make the image with a message box: $(cat "$work/make-disc.log")"
 if (cd "$work/elsewhere" && env -u DISPLAY AUTORUN_RUN_MENU_SECONDS=10 "$root/tools/run-menu" --image ../other-image/TERVALON.iso) \
     >"$work/box.log" 2>&1; then

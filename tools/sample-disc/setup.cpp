@@ -1,5 +1,6 @@
 // Sample setup: copies the sample product and its uninstaller from its own
-// folder to C:\TERVALON and writes the uninstall entry the disc menu reads.
+// folder to the product's folder and writes the uninstall entry the disc
+// menu reads.
 #include "sample.h"
 
 #include <stdio.h>
@@ -28,25 +29,25 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     GetModuleFileNameA(NULL, here, sizeof here);
     FolderOf(here);
     CreateDirectoryA(SAMPLE_INSTALL_DIR, NULL);
-    if (!CopyBeside(here, "TERVALON.EXE") || !CopyBeside(here, "UNINST.EXE")) {
+    if (!CopyBeside(here, PRODUCT_PROGRAM_FILE) || !CopyBeside(here, "UNINST.EXE")) {
         MessageBoxA(NULL, "The sample files could not be copied to " SAMPLE_INSTALL_DIR ".", SAMPLE_TITLE, MB_ICONERROR);
         return 1;
     }
     FILE *log = fopen(SAMPLE_INSTALL_DIR "\\INSTALL.LOG", "w");
     if (log != NULL) {
-        fprintf(log, "%s\\TERVALON.EXE\n", SAMPLE_INSTALL_DIR);
+        fprintf(log, "%s\\" PRODUCT_PROGRAM_FILE "\n", SAMPLE_INSTALL_DIR);
         fclose(log);
     }
 
     // The form the menu takes apart: program, "-a" with a file in the
     // installation folder, then a second option.
-    const char *command = SAMPLE_INSTALL_DIR "\\UNINST.EXE -a" SAMPLE_INSTALL_DIR "\\INSTALL.LOG -bTERVALON";
+    const char *command = SAMPLE_INSTALL_DIR "\\UNINST.EXE -a" SAMPLE_INSTALL_DIR "\\INSTALL.LOG -b" PRODUCT_PROGRAM_UPPER;
     HKEY key;
     LONG status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, SAMPLE_UNINSTALL_KEY, 0, NULL, 0,
                                   KEY_SET_VALUE | SAMPLE_REGISTRY_VIEW, NULL, &key, NULL);
     if (status == ERROR_SUCCESS) {
         status = RegSetValueExA(key, "UninstallString", 0, REG_SZ, (const BYTE *)command, (DWORD)strlen(command) + 1);
-        RegSetValueExA(key, "DisplayName", 0, REG_SZ, (const BYTE *)"Tervalon", 9);
+        RegSetValueExA(key, "DisplayName", 0, REG_SZ, (const BYTE *)PRODUCT_KEY, sizeof PRODUCT_KEY);
         RegCloseKey(key);
     }
     if (status != ERROR_SUCCESS) {
@@ -55,7 +56,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     }
     char language[MAX_PATH + 64];
     snprintf(language, sizeof language,
-             "Tervalon is installed in " SAMPLE_INSTALL_DIR ".\n\nSetup ran from %s.\nStart the disc menu again to play.",
+             PRODUCT_KEY " is installed in " SAMPLE_INSTALL_DIR ".\n\nSetup ran from %s.\nStart the disc menu again to play.",
              here);
     MessageBoxA(NULL, language, SAMPLE_TITLE, MB_ICONINFORMATION);
     return 0;

@@ -23,7 +23,7 @@ static void RemoveListedFiles(const char *logPath)
 
 int main(int argc, char **argv)
 {
-    if (MessageBoxA(NULL, "Remove Tervalon from this computer?", SAMPLE_TITLE, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (MessageBoxA(NULL, "Remove " PRODUCT_KEY " from this computer?", SAMPLE_TITLE, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return 1;
     for (int i = 1; i < argc; i++) {
         if (strncmp(argv[i], "-a", 2) == 0)
@@ -32,9 +32,9 @@ int main(int argc, char **argv)
     HKEY parent;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SAMPLE_UNINSTALL_PARENT, 0, KEY_ALL_ACCESS | SAMPLE_REGISTRY_VIEW, &parent) ==
         ERROR_SUCCESS) {
-        RegDeleteKeyA(parent, "Tervalon");
+        RegDeleteKeyA(parent, PRODUCT_KEY);
         RegCloseKey(parent);
     }
-    MessageBoxA(NULL, "Tervalon has been removed.", SAMPLE_TITLE, MB_ICONINFORMATION);
+    MessageBoxA(NULL, PRODUCT_KEY " has been removed.", SAMPLE_TITLE, MB_ICONINFORMATION);
     return 0;
 }

@@ -255,8 +255,13 @@ std::string WindowTitle(unsigned long window);
 
 // The registry (registry.cpp).
 
+// A field of the description of the product the program under test was
+// built for: the one AUTORUN_WINE_PRODUCT names, or the sample product's
+// (res/product.txt); "" for a field it lacks.
+std::string ProductField(const std::string &name);
+
 enum class RegistryView { Bits32, Bits64 };
-extern const char *const UninstallKey;   // HKLM\...\Uninstall\Tervalon, as reg.exe takes it
+extern const char *const UninstallKey;   // HKLM\...\Uninstall\ and the product's key, as reg.exe takes it
 bool RegAddValue(const std::string &key, const std::string &name, const std::string &type, const std::string &data,
                  RegistryView view);
 bool RegAddKey(const std::string &key, RegistryView view);
