@@ -206,7 +206,8 @@ done
 
 # The preview, on a background of blocks of known colours: each block as a
 # 256-colour screen shows it (the nearest of the 20 fixed colours) and as a
-# 16-colour one does (the nearest of the 16 of VGA), worked out by hand.
+# 16-colour one does (the nearest of the 16 of VGA), worked out by hand; the
+# last as far from black as from dark red, where the first in the table wins.
 # Colour, 256-colour screen, 16-colour screen:
 known=(
     '192 220 192' '192 220 192' '192 192 192'
@@ -216,13 +217,15 @@ known=(
     '123 33 33' '128 0 0' '128 0 0'
     '74 74 24' '128 128 0' '128 128 0'
     '250 128 114' '160 160 164' '192 192 192'
+    '64 0 0' '0 0 0' '0 0 0'
 )
+colours=()
+for ((i = 0; i < ${#known[@]}; i += 3)); do colours+=("${known[i]}"); done
 good_folder "$work/known"
 rm "$work/known/background.bmp"
 perl -e 'my @blocks = map { pack "C3", split / / } @ARGV; my $image = "\0" x (640 * 480 * 3);
     for my $i (0 .. $#blocks) { for my $y (40 .. 55) { substr($image, ($y * 640 + 20 + 40 * $i) * 3, 48) = $blocks[$i] x 16 } }
-    print $image' "${known[@]:0:1}" "${known[@]:3:1}" "${known[@]:6:1}" "${known[@]:9:1}" "${known[@]:12:1}" \
-    "${known[@]:15:1}" "${known[@]:18:1}" | convert -size 640x480 -depth 8 rgb:- "$work/known/background.png"
+    print $image' "${colours[@]}" | convert -size 640x480 -depth 8 rgb:- "$work/known/background.png"
 report=$("$source_dir/tools/convert-art" "$work/known" "$work/known-out")
 preview="$work/known-out/preview"
 # pixel PNG X Y: the colour at X, Y as "R G B".
@@ -237,7 +240,7 @@ for ((i = 0; i < ${#known[@]}; i += 3)); do
             fail "(${known[i]}) on the ${screen%:*} screen should be ($want), is ($got)"
     done
 done
-want="Warning: background.png: 768 of its 307200 pixels hold colours outside the 20 fixed ones and change on a 256-colour screen (1792 on a 16-colour screen); see $preview/not-installed-256.png"
+want="Warning: background.png: 1024 of its 307200 pixels hold colours outside the 20 fixed ones and change on a 256-colour screen (2048 on a 16-colour screen); see $preview/not-installed-256.png"
 grep -qxF "$want" <<<"$report" && [ "$(grep -c "^Warning: background" <<<"$report")" -eq 1 ] &&
     echo "ok: the report warns once of the background's changed pixels, with the preview's name" ||
     fail "the report does not say \"$want\": $report"
