@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # tools/check-art against a table of faulty picture folders, each res/ with
 # one picture broken by the test: the check must name the file and what is
-# wrong with it, in exactly one line, and refuse the folder. res/ itself, and
-# a folder without the optional icon, pass. Then a folder with several faults:
+# wrong with it, in exactly one line, and refuse the folder; and against what
+# Windows shows as it should, which it must take. tools/convert-art against
+# what it cannot convert without loss; its preview on a background of known
+# colours, as 256- and 16-colour screens show them, and its warnings; the
+# placeholders taken byte for byte. Then a folder with several faults:
 # tools/make-disc --art and a plain build configured with AUTORUN_ART_DIR
 # print every fault and build nothing.
 #   check_art.sh SOURCE_DIR
