@@ -42,7 +42,7 @@ if(AUTORUN_ART_DIR)
     endif()
     message(NOTICE "${report}${faults}")
     # Any file of the folder, in any letter case, may be one of the pictures.
-    file(GLOB originals CONFIGURE_DEPENDS ${AUTORUN_ART_DIR}/*)
+    file(GLOB originals LIST_DIRECTORIES false CONFIGURE_DEPENDS ${AUTORUN_ART_DIR}/*)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${originals})
     file(GLOB PUBLISHER_ART ${PUBLISHER_ART_DIR}/*.bmp ${PUBLISHER_ART_DIR}/*.ico)
 endif()
