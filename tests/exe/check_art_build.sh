@@ -78,15 +78,17 @@ if [ -z "${4:-}" ]; then
 fi
 
 # The converted pictures hold the artist's pixels, and not the placeholders'.
-for picture in "$set"/*; do
+compared=0
+while IFS= read -r picture; do
+    compared=$((compared + 1))
     name=$(tr 'A-Z' 'a-z' <<<"${picture##*/}")
-    [ "$name" = appicon.ico ] && continue
     name=${name%.*}.bmp
     differ=$(compare -metric AE "$picture" "$converted/$name" null: 2>&1)
     [ "$differ" = 0 ] || fail "$converted/$name differs from ${picture##*/} in $differ pixels"
     [ -n "${4:-}" ] || [ "$(compare -metric AE "$source_dir/res/$name" "$converted/$name" null: 2>&1)" != 0 ] ||
         fail "$converted/$name shows what the placeholder shows"
-done
+done < <(find "$set" -maxdepth 1 -type f \( -iname '*.bmp' -o -iname '*.png' \))
+[ $compared -eq 11 ] || fail "$compared pictures in $set, not the menu's 11"
 [ $status -eq 0 ] && echo "ok: the pictures the program is built from hold the artist's pixels"
 
 echo "Building from the same folder again in $work/second"
