@@ -226,6 +226,8 @@ colours=()
 for ((i = 0; i < ${#known[@]}; i += 3)); do colours+=("${known[i]}"); done
 good_folder "$work/known"
 rm "$work/known/background.bmp"
+# The lit Play as a PNG of two colours: written with 4 bits, as the table has it.
+convert "$work/known/play_hot.bmp" "$work/known/play_hot.png" && rm "$work/known/play_hot.bmp"
 perl -e 'my @blocks = map { pack "C3", split / / } @ARGV; my $image = "\0" x (640 * 480 * 3);
     for my $i (0 .. $#blocks) { for my $y (40 .. 55) { substr($image, ($y * 640 + 20 + 40 * $i) * 3, 48) = $blocks[$i] x 16 } }
     print $image' "${colours[@]}" | convert -size 640x480 -depth 8 rgb:- "$work/known/background.png"
@@ -247,6 +249,10 @@ want="Warning: background.png: 1024 of its 307200 pixels hold colours outside th
 grep -qxF "$want" <<<"$report" && [ "$(grep -c "^Warning: background" <<<"$report")" -eq 1 ] &&
     echo "ok: the report warns once of the background's changed pixels, with the preview's name" ||
     fail "the report does not say \"$want\": $report"
+bits=$(perl -0777 -ne 'print unpack("x28 v", $_)' "$work/known-out/play_hot.bmp")
+differ=$(compare -metric AE "$work/known-out/play_hot.bmp" "$source_dir/res/play_hot.bmp" null: 2>&1)
+[ "$bits" = 4 ] && [ "$differ" = 0 ] && echo "ok: play_hot.png is converted to a 4-bit bitmap of its pixels" ||
+    fail "play_hot.png became a $bits-bit bitmap that differs from res/play_hot.bmp in $differ pixels"
 # The buttons over the background at the slot table's rectangles, in the
 # states the program draws.
 for placed in not-installed:play_off:16 installed:uninstall:336 exit-lit:exit_hot:488 play-lit:play_hot:16; do
