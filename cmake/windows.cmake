@@ -21,25 +21,34 @@ else()
     set(PROGRAM_ENTRY ProgramEntry)
 endif()
 # A publisher's own pictures: AUTORUN_ART_DIR names a folder that holds them
-# under res/'s names, and the icon if it likes. tools/check-art checks them at
-# every configure, which a changed picture brings about; a folder that fails
-# builds nothing. Without it the program carries res/'s placeholders.
+# under res/'s names, as PNG or BMP, and the icon if it likes.
+# tools/convert-art turns them into the program's form in the build folder's
+# art/, which the program is built from, never from the folder itself, checks
+# them with tools/check-art, writes the menu's preview in art/preview and
+# prints what it did, at every configure, which a changed picture brings
+# about; a folder it refuses builds nothing. Without it the program carries
+# res/'s placeholders.
 set(AUTORUN_ART_DIR "" CACHE PATH "Folder of the publisher's pictures (empty: the placeholders in res/)")
 set(PUBLISHER_ART)
+set(PUBLISHER_ART_DIR)
 if(AUTORUN_ART_DIR)
-    execute_process(COMMAND perl ${CMAKE_SOURCE_DIR}/tools/check-art ${AUTORUN_ART_DIR}
-        OUTPUT_VARIABLE faults ERROR_VARIABLE faults RESULT_VARIABLE result)
+    set(PUBLISHER_ART_DIR ${CMAKE_BINARY_DIR}/art)
+    execute_process(COMMAND perl ${CMAKE_SOURCE_DIR}/tools/convert-art ${AUTORUN_ART_DIR} ${PUBLISHER_ART_DIR}
+        OUTPUT_VARIABLE report ERROR_VARIABLE faults RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
-        message(NOTICE "The pictures in ${AUTORUN_ART_DIR} cannot go into the menu:\n${faults}")
-        message(FATAL_ERROR "AUTORUN_ART_DIR: tools/check-art refused the pictures; nothing is built")
+        message(NOTICE "The pictures in ${AUTORUN_ART_DIR} cannot go into the menu:\n${report}${faults}")
+        message(FATAL_ERROR "AUTORUN_ART_DIR: tools/convert-art refused the pictures; nothing is built")
     endif()
-    file(GLOB PUBLISHER_ART CONFIGURE_DEPENDS ${AUTORUN_ART_DIR}/*.bmp ${AUTORUN_ART_DIR}/*.ico)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PUBLISHER_ART})
+    message(NOTICE "${report}${faults}")
+    # Any file of the folder, in any letter case, may be one of the pictures.
+    file(GLOB originals LIST_DIRECTORIES false CONFIGURE_DEPENDS ${AUTORUN_ART_DIR}/*)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${originals})
+    file(GLOB PUBLISHER_ART ${PUBLISHER_ART_DIR}/*.bmp ${PUBLISHER_ART_DIR}/*.ico)
 endif()
 
 # The record of the inputs the program and the sample programs are made from,
 # written with the program: the product's constants and each picture as the
-# build takes it. tools/make-disc --no-build takes the build only for the
+# build takes it (a publisher's as tools/convert-art wrote it). tools/make-disc --no-build takes the build only for the
 # inputs it was made from.
 set(PICTURE_NAMES background.bmp exit.bmp exit_hot.bmp install.bmp install_hot.bmp play.bmp play_hot.bmp
     play_off.bmp uninstall.bmp uninstall_hot.bmp uninstall_off.bmp appicon.ico)
@@ -47,8 +56,8 @@ set(BUILD_INPUTS "product.h=${CMAKE_BINARY_DIR}/generated/product.h")
 set(BUILD_INPUT_FILES ${CMAKE_BINARY_DIR}/generated/product.h)
 foreach(name IN LISTS PICTURE_NAMES)
     set(path ${CMAKE_SOURCE_DIR}/res/${name})
-    if(AUTORUN_ART_DIR AND EXISTS ${AUTORUN_ART_DIR}/${name})
-        set(path ${AUTORUN_ART_DIR}/${name})
+    if(PUBLISHER_ART_DIR AND EXISTS ${PUBLISHER_ART_DIR}/${name})
+        set(path ${PUBLISHER_ART_DIR}/${name})
     endif()
     list(APPEND BUILD_INPUTS "${name}=${path}")
     list(APPEND BUILD_INPUT_FILES ${path})
@@ -64,9 +73,9 @@ add_executable(autorun WIN32 ${PROGRAM_SOURCES} src/platform/entry.cpp src/platf
 target_include_directories(autorun PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/res
     ${CMAKE_BINARY_DIR}/generated)
 # The resource compiler looks for each picture along the include folders in
-# order: the publisher's, then res/ for any it does not hold (the icon).
-if(AUTORUN_ART_DIR)
-    target_include_directories(autorun BEFORE PRIVATE ${AUTORUN_ART_DIR})
+# order: the publisher's converted ones, then res/ for any they lack (the icon).
+if(PUBLISHER_ART_DIR)
+    target_include_directories(autorun BEFORE PRIVATE ${PUBLISHER_ART_DIR})
 endif()
 target_compile_options(autorun PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:${PROGRAM_OPTIONS} ${PROGRAM_ARCH_OPTIONS} -Os -fno-asynchronous-unwind-tables>)

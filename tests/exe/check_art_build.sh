@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
 # A second disc, made here as a publisher makes one: tools/new-disc writes the
-# disc folder; its pictures get every palette colour inverted, so that each
-# differs from its placeholder on screen, and an icon of three sizes in
-# inverted colours; its product description becomes another product (key
-# Quillmoor, program quill, its own folder, texts, version, volume label,
-# autorun.inf label and image name). The pictures must pass tools/check-art;
-# tools/make-disc DISC builds the program and the sample programs for that
-# product in a folder of its own and puts them on the image under its names;
-# a second build from the folder is the same byte for byte; the program
-# carries exactly those pictures, icon, version texts, uninstall key and
-# program name. Under Wine the menu window shows exactly those pictures,
-# pixel for pixel, in every state (the menu window cases of the Wine suite),
-# and the whole road runs from the image (the disc case of the Wine suite,
-# for that product): the sample setup installs quill, the menu lights Play
-# and Uninstall, Play starts C:\QUILLMOOR\QUILL.EXE as "quill" in its folder,
-# Uninstall removes it and the menu greys them. Last, tools/run-menu shows
-# the disc folder and its image, and saves the picture of that menu.
+# disc folder; its pictures are replaced by the placeholders with every colour
+# inverted, so that each differs from its placeholder on screen, delivered as
+# artists deliver them (tests/exe/make_artist_set.sh: PNG and BMPs of many
+# forms, some named in capitals, and an icon of three sizes); its product
+# description becomes another product (key Quillmoor, program quill, its own
+# folder, texts, version, volume label, autorun.inf label and image name).
+# tools/make-disc DISC converts the pictures in the build folder, says what it
+# converted, builds the program and the sample programs for that product in a
+# folder of its own from the converted pictures, which hold exactly the
+# artist's pixels, and puts them on the image under its names; a second build
+# from the folder is the same byte for byte; the program carries exactly the
+# converted pictures, the icon, version texts, uninstall key and program name.
+# Under Wine the menu window shows exactly those pictures, pixel for pixel, in
+# every state (the menu window cases of the Wine suite), and the whole road
+# runs from the image (the disc case of the Wine suite, for that product):
+# the sample setup installs quill, the menu lights Play and Uninstall, Play
+# starts C:\QUILLMOOR\QUILL.EXE as "quill" in its folder, Uninstall removes it
+# and the menu greys them. Last, tools/run-menu shows the disc folder and its
+# image, and saves the picture of that menu.
 #   check_art_build.sh SOURCE_DIR CHECK_RESOURCES WINE_TESTS [ART_DIR]
 # Given ART_DIR, a publisher's own picture folder, it takes that instead,
 # for the sample product, and runs every 32-bit case of the Wine suite's
@@ -47,15 +50,8 @@ else
     product="$disc/product.txt"
     cases='Menu/MenuWindow.*/win32:Disc/FromTheDisc.*/WineDefault'
     inputs=("$disc")
-    # Every palette entry's red, green and blue inverted; the 40-byte header
-    # gives the depth and the number of entries.
-    for picture in "$set"/*.bmp; do
-        perl -0777 -i -pe 'my ($bits, $used) = unpack("x28 v x16 V", $_);
-            for my $entry (0 .. ($used || 1 << $bits) - 1) { substr($_, 54 + 4 * $entry, 3) ^= "\xff" x 3 }' "$picture"
-        cmp -s "$picture" "$source_dir/res/${picture##*/}" && fail "${picture##*/} was not recoloured"
-    done
-    convert "$source_dir/res/appicon.ico" -negate -define icon:auto-resize=48,32,16 "$set/appicon.ico" ||
-        fail "ImageMagick could not make the icon"
+    rm -f "$set"/* && "$source_dir/tests/exe/make_artist_set.sh" "$source_dir" "$set" >/dev/null ||
+        fail "the artist's pictures could not be made"
     # field | value
     for change in "key|Quillmoor" "program|quill" "folder|C:\\QUILLMOOR" "product|Quillmoor" \
         "company|Fenwick & Daughters Games" "description|Quillmoor \"Deluxe\" disc menu" \
@@ -68,9 +64,9 @@ else
     [ "$("$source_dir/tools/product" get key "$product")" = Quillmoor ] || fail "the description was not rewritten"
 fi
 
-said=$("$source_dir/tools/check-art" "$set" 2>&1)
-[ $? -eq 0 ] && [ -z "$said" ] && echo "ok: tools/check-art passes $set" ||
-    fail "tools/check-art refuses $set: $said"
+said=$("$source_dir/tools/convert-art" "$set" 2>&1)
+[ $? -eq 0 ] && [ -z "$said" ] && echo "ok: tools/convert-art takes $set" ||
+    fail "tools/convert-art refuses $set: $said"
 
 export SOURCE_DATE_EPOCH=1700000000
 if ! "$source_dir/tools/make-disc" "${inputs[@]}" --unsigned --build "$work/first" --out "$work/disc" >"$work/log" 2>&1
@@ -80,6 +76,7 @@ then
     exit 1
 fi
 program="$work/first/autorun.exe"
+converted="$work/first/art"
 image="$work/disc/$("$source_dir/tools/product" get image "$product")"
 if cmp -s "$program" "$work/disc/autorun.exe" && grep -q "  autorun.exe$" "$work/disc/SHA256SUMS" &&
         [ -s "$image" ]; then
@@ -87,6 +84,44 @@ if cmp -s "$program" "$work/disc/autorun.exe" && grep -q "  autorun.exe$" "$work
 else
     fail "the image ${image##*/} is missing, or its autorun.exe is not the program built from the folder"
 fi
+
+sed -n '/^The menu.s pictures from/,/^The menu in each state/p; /^Warning: /p' "$work/log"
+if [ -z "${4:-}" ]; then
+    report=(
+        'background.bmp: converted from BMP (is 24-bit, without a palette) to an 8-bit bitmap of 200 colours'
+        'play_off.png: converted from PNG to an 8-bit bitmap of 2 colours, as play_off.bmp'
+        'play.bmp: converted from BMP (has a 124-byte header (version 5), is compressed (RLE8)) to an 8-bit bitmap of 2 colours'
+        'play_hot.bmp: taken as it is'
+        'install.bmp: converted from BMP (stores its rows top-down (negative height)) to an 8-bit bitmap of 2 colours'
+        'install_hot.bmp: converted from BMP (is compressed (RLE8)) to an 8-bit bitmap of 3 colours'
+        'uninstall.bmp: converted from BMP (is 1-bit) to an 8-bit bitmap of 2 colours'
+        'uninstall_off.bmp: taken as it is'
+        'uninstall_hot.bmp: taken as it is'
+        'EXIT.BMP: taken as it is, as exit.bmp'
+        'EXIT_HOT.PNG: converted from PNG to an 8-bit bitmap of 3 colours, as exit_hot.bmp'
+        'APPICON.ICO: taken as it is, as appicon.ico'
+    )
+    missing=""
+    for line in "${report[@]}"; do
+        grep -qxF "  $line" "$work/log" || missing+=" \"$line\""
+    done
+    [ -z "$missing" ] && echo "ok: the build says what it converted and what it took as it was" ||
+        fail "the build's report lacks$missing"
+fi
+
+# The converted pictures hold the artist's pixels, and not the placeholders'.
+compared=0
+while IFS= read -r picture; do
+    compared=$((compared + 1))
+    name=$(tr 'A-Z' 'a-z' <<<"${picture##*/}")
+    name=${name%.*}.bmp
+    differ=$(compare -metric AE "$picture" "$converted/$name" null: 2>&1)
+    [ "$differ" = 0 ] || fail "$converted/$name differs from ${picture##*/} in $differ pixels"
+    [ -n "${4:-}" ] || [ "$(compare -metric AE "$source_dir/res/$name" "$converted/$name" null: 2>&1)" != 0 ] ||
+        fail "$converted/$name shows what the placeholder shows"
+done < <(find "$set" -maxdepth 1 -type f \( -iname '*.bmp' -o -iname '*.png' \))
+[ $compared -eq 11 ] || fail "$compared pictures in $set, not the menu's 11"
+[ $status -eq 0 ] && echo "ok: the pictures the program is built from hold the artist's pixels"
 
 echo "Building from the same folder again in $work/second"
 if (cd "$source_dir" && cmake --preset win32 -B "$work/second" -DAUTORUN_ART_DIR="$set" -DAUTORUN_PRODUCT="$product" \
@@ -99,9 +134,9 @@ else
     fail "the second build from the folder failed"
 fi
 
-if "$check_resources" --art "$set" --product "$product" "$source_dir/res" "$program" >"$work/log"; then
+if "$check_resources" --art "$converted" --product "$product" "$source_dir/res" "$program" >"$work/log"; then
     grep -aE "(is|reads|starts) .*(Quillmoor|quill|Fenwick|2\.3\.45)" "$work/log"
-    echo "ok: the program carries the folder's pictures and icon, and the product's key, program and texts"
+    echo "ok: the program carries the converted pictures and icon, and the product's key, program and texts"
 else
     grep -a FAIL "$work/log"
     fail "the program does not carry the folder's pictures and icon, or the product's key, program and texts"
@@ -124,14 +159,15 @@ if [ -n "$disc" ]; then
     fi
 fi
 
-# The Wine suite compares the window with the pictures of AUTORUN_WINE_RES_DIR.
+# The Wine suite compares the window with the pictures of AUTORUN_WINE_RES_DIR,
+# the converted ones.
 # A skip is its line and exit code 77, and only when nothing above failed.
 if [ ! -x "$wine_tests" ]; then
     [ $status -eq 0 ] || exit $status
     echo "SKIPPED: the Wine cases: $wine_tests was not built (see the wine_e2e test)"
     exit 77
 fi
-AUTORUN_WINE_EXE32="$program" AUTORUN_WINE_RES_DIR="$set" AUTORUN_WINE_PRODUCT="$product" AUTORUN_DISC_IMAGE="$image" \
+AUTORUN_WINE_EXE32="$program" AUTORUN_WINE_RES_DIR="$converted" AUTORUN_WINE_PRODUCT="$product" AUTORUN_DISC_IMAGE="$image" \
     "$wine_tests" --gtest_filter="$cases" >"$work/log" 2>&1
 code=$?
 skipped=$(grep -E -m1 "^(WINE SUITE|32-BIT WINE CASES) SKIPPED: |Wine disc test skipped: " "$work/log")
@@ -160,7 +196,7 @@ shows_exit() {
     read -r width height left top < <(convert "$source_dir/build/menu.png" -trim -format '%w %h %X %Y\n' info:)
     [ "${width}x$height" = 638x484 ] &&
         convert "$source_dir/build/menu.png" -crop "128x96+$((left + 491))+$((top + 349))" +repage "$work/exit.png" &&
-        compare -metric AE "$work/exit.png" "$set/exit.bmp" null: 2>/dev/null
+        compare -metric AE "$work/exit.png" "$converted/exit.bmp" null: 2>/dev/null
 }
 for road in DISC --image; do
     rm -f "$source_dir/build/menu.png"

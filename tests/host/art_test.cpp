@@ -1,7 +1,7 @@
 // The placeholder pictures and icon in res/: the committed files are what the
 // generator draws, and they have the sizes, formats, colours and layout the
 // menu's slots expect. A publisher's own pictures are not drawn to this
-// layout; tools/check-art checks them for what the menu needs of any picture.
+// layout; tools/convert-art and tools/check-art see to what the menu needs of any picture.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
