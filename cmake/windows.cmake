@@ -9,7 +9,7 @@ configure_file(res/version.h.in ${CMAKE_CURRENT_BINARY_DIR}/generated/version.h 
 
 # The shipped program runs on every PC since Windows 95: compiled for the
 # 80386, and linked without the C run-time's start files and libraries (a bare
-# Windows 95 has no MSVCRT.DLL). src/platform/entry.cpp is its entry point and
+# Windows 95 has no MSVCRT.DLL). src/program/entry.cpp is its entry point and
 # runtime.cpp holds the one helper the compiler still calls, strlen.
 # The 32-bit entry's name carries its stdcall decoration (no arguments:
 # @0). The linker is made to insist on it: left to itself it would take an
@@ -38,7 +38,7 @@ if(AUTORUN_ART_DIR)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PUBLISHER_ART})
 endif()
 
-add_executable(autorun WIN32 ${PROGRAM_SOURCES} src/platform/entry.cpp src/platform/runtime.cpp res/autorun.rc)
+add_executable(autorun WIN32 ${PROGRAM_SOURCES} src/program/entry.cpp src/platform/runtime.cpp res/autorun.rc)
 target_include_directories(autorun PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/res
     ${CMAKE_CURRENT_BINARY_DIR}/generated)
 # The resource compiler looks for each picture along the include folders in

@@ -8,7 +8,13 @@ set -u
 source_dir=$1
 build=$2
 make_disc="$source_dir/tools/make-disc"
-languages=("Brazilian Portuguese" Dutch English French German Italian Japanese "LA Spanish" Spanish Swedish)
+# The language folders as the program names them; a line of the list the
+# parse misses would leave a folder off the disc.
+list="$source_dir/src/launcher/languages.def"
+mapfile -t languages < <(sed -n 's/^LANGUAGE_FOLDER([A-Z_]*, "\(.*\)")$/\1/p' "$list")
+lines=$(grep -c '^LANGUAGE_FOLDER' "$list")
+[ ${#languages[@]} -gt 0 ] && [ ${#languages[@]} -eq "$lines" ] ||
+    { echo "FAIL: read ${#languages[@]} language folders of the $lines lines of $list"; exit 1; }
 samples="$build/tools/sample-disc"
 
 for file in "$build/autorun.exe" "$samples/setup.exe" "$samples/tervalon.exe" "$samples/uninst.exe"; do

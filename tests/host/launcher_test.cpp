@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "program/program.h"
 #include "substitute/substitute.h"
 
 static const HINSTANCE TestInstance = (HINSTANCE)(uintptr_t)0x400000;
@@ -36,7 +37,7 @@ TEST(Language, EveryIdentifierPicksItsFolder)
         ASSERT_GE(CurrentLanguage, 0);
         ASSERT_LT(CurrentLanguage, LANGUAGE_COUNT);
         EXPECT_STREQ(InstallFolderNames[CurrentLanguage], c.folder);
-        EXPECT_NE(CurrentLanguage, 6);
+        EXPECT_NE(CurrentLanguage, LANGUAGE_JAPANESE);
     }
 }
 
@@ -52,8 +53,9 @@ TEST(Language, TableHasTheTenFoldersInOrder)
 // of a publisher's content, as bash itself reads its list.
 static std::vector<std::string> DiscLanguageFolders()
 {
-    const std::string command = "bash -c 'eval \"$(grep -m1 \"^languages=(\" \"$0\")\" && "
-                                "printf \"%s\\n\" \"${languages[@]}\"' '" AUTORUN_SOURCE_DIR "/tools/make-disc'";
+    const std::string command = "bash -c 'root=$1; eval \"$(grep -m1 \"^mapfile -t languages\" \"$0\")\" && "
+                                "printf \"%s\\n\" \"${languages[@]}\"' '" AUTORUN_SOURCE_DIR "/tools/make-disc' '"
+                                AUTORUN_SOURCE_DIR "'";
     std::vector<std::string> folders;
     FILE *list = popen(command.c_str(), "r");
     if (list == nullptr)
