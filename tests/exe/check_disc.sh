@@ -8,13 +8,9 @@ set -u
 source_dir=$1
 build=$2
 make_disc="$source_dir/tools/make-disc"
-# The language folders as the program names them; a line of the list the
-# parse misses would leave a folder off the disc.
-list="$source_dir/src/launcher/languages.def"
-mapfile -t languages < <(sed -n 's/^LANGUAGE_FOLDER([A-Z_]*, "\(.*\)")$/\1/p' "$list")
-lines=$(grep -c '^LANGUAGE_FOLDER' "$list")
-[ ${#languages[@]} -gt 0 ] && [ ${#languages[@]} -eq "$lines" ] ||
-    { echo "FAIL: read ${#languages[@]} language folders of the $lines lines of $list"; exit 1; }
+# The language folders as the program names them.
+language_list=$("$source_dir/tools/language-folders") || { echo "FAIL: tools/language-folders failed"; exit 1; }
+mapfile -t languages <<<"$language_list"
 samples="$build/tools/sample-disc"
 
 for file in "$build/autorun.exe" "$samples/setup.exe" "$samples/tervalon.exe" "$samples/uninst.exe"; do

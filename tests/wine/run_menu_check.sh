@@ -86,9 +86,10 @@ expect_screenshot "tools/run-menu --dpi 144"
 # A disc image of its own, told apart by what its English setup.exe holds,
 # named by a path relative to another folder. The loader is wrapped to note
 # what the menu's start found: its folder, drive D: and the mounts there.
-# Its language folders are the ones tools/make-disc demands, read from its list.
+# Its language folders are the ones tools/make-disc demands, the program's.
 mkdir -p "$work/content" "$work/elsewhere"
-eval "$(grep -m1 '^languages=(' "$root/tools/make-disc")"
+language_list=$("$root/tools/language-folders") || fail "tools/language-folders failed"
+mapfile -t languages <<<"$language_list"
 for language in "${languages[@]}"; do
     mkdir -p "$work/content/$language"
     echo "setup of $language" >"$work/content/$language/setup.exe"
