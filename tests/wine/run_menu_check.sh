@@ -9,18 +9,10 @@ set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/tools/wine-env.sh"
 if ! command -v Xvfb >/dev/null || [ ! -x "$AUTORUN_WINE64" ]; then
-    echo "RUN-MENU CHECK SKIPPED: wine64 or Xvfb is missing"
-    exit 77
+    wine_skip "RUN-MENU CHECK SKIPPED: wine64 or Xvfb is missing"
 fi
 # The menu it shows is the shipped 32-bit program.
-if ! problem=$("$root/tools/check-32bit"); then
-    echo "RUN-MENU CHECK SKIPPED: $problem"
-    exit 77
-fi
-if [ ! -x "$AUTORUN_WINE32" ]; then
-    echo "RUN-MENU CHECK SKIPPED: wine32 is not installed ($AUTORUN_WINE32)"
-    exit 77
-fi
+wine_require_32bit "RUN-MENU CHECK SKIPPED: "
 
 fail() {
     echo "FAIL: $*"
