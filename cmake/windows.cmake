@@ -8,7 +8,7 @@ include(cmake/product.cmake)
 
 # The shipped program runs on every PC since Windows 95: compiled for the
 # 80386, and linked without the C run-time's start files and libraries (a bare
-# Windows 95 has no MSVCRT.DLL). src/platform/entry.cpp is its entry point and
+# Windows 95 has no MSVCRT.DLL). src/program/entry.cpp is its entry point and
 # runtime.cpp holds the one helper the compiler still calls, strlen.
 # The 32-bit entry's name carries its stdcall decoration (no arguments:
 # @0). The linker is made to insist on it: left to itself it would take an
@@ -48,8 +48,9 @@ endif()
 
 # The record of the inputs the program and the sample programs are made from,
 # written with the program: the product's constants and each picture as the
-# build takes it (a publisher's as tools/convert-art wrote it). tools/make-disc --no-build takes the build only for the
-# inputs it was made from.
+# build takes it (a publisher's as tools/convert-art wrote it).
+# tools/make-disc --no-build takes the build only for the inputs it was made
+# from.
 set(PICTURE_NAMES background.bmp exit.bmp exit_hot.bmp install.bmp install_hot.bmp play.bmp play_hot.bmp
     play_off.bmp uninstall.bmp uninstall_hot.bmp uninstall_off.bmp appicon.ico)
 set(BUILD_INPUTS "product.h=${CMAKE_BINARY_DIR}/generated/product.h")
@@ -68,7 +69,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/inputs.sha256
     DEPENDS ${BUILD_INPUT_FILES} ${CMAKE_SOURCE_DIR}/cmake/fingerprint.cmake
     VERBATIM)
 
-add_executable(autorun WIN32 ${PROGRAM_SOURCES} src/platform/entry.cpp src/platform/runtime.cpp res/autorun.rc
+add_executable(autorun WIN32 ${PROGRAM_SOURCES} src/program/entry.cpp src/platform/runtime.cpp res/autorun.rc
     ${CMAKE_BINARY_DIR}/inputs.sha256)
 target_include_directories(autorun PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/res
     ${CMAKE_BINARY_DIR}/generated)

@@ -38,22 +38,67 @@ wine_wait_for_menu() {
     echo "${windows%%$'\n'*}"
 }
 
-# Sets run32 to "yes" when the 32-bit half of a test can run. Where the
-# kernel runs no 32-bit code the half is left out, with the reason; where it
-# does, a missing wine32 is a failure of the setup, not a skip, and this
-# fails.
-wine_32bit_half() {
-    local problem
-    run32=""
-    if ! problem=$("$(dirname "${BASH_SOURCE[0]}")/check-32bit"); then
-        echo "32-bit half left out: $problem"
-        return 0
+# A skip: its line, then the exit code 77, which CTest takes for a skip.
+# Under CI (CI=true) nothing may go untested, so there the same line is
+# followed by a failure instead.
+wine_skip() {
+    echo "$1"
+    if [ "${CI:-}" = true ]; then
+        echo "FAIL: under CI a skip is a failure (CI=true)"
+        exit 1
+    fi
+    exit 77
+}
+
+# Whether the shipped 32-bit program can run here: returns 0 when it can,
+# 3 with the reason in wine32_problem where tools/check-32bit finds that the
+# kernel runs no 32-bit code (the one reason to leave it untested), and 1,
+# having said why, on anything else: a check that could not run, or a
+# missing wine32 where the kernel runs 32-bit code, is a failure of the
+# machine or the setup.
+wine_check_32bit() {
+    local code
+    wine32_problem=$("$(dirname "${BASH_SOURCE[0]}")/check-32bit")
+    code=$?
+    [ $code -eq 3 ] && return 3
+    if [ $code -ne 0 ]; then
+        echo "FAIL: ${wine32_problem:-tools/check-32bit ended with $code}"
+        return 1
     fi
     if [ ! -x "$AUTORUN_WINE32" ]; then
         echo "FAIL: 32-bit Wine is missing (package wine32:i386) although the kernel runs 32-bit programs"
         return 1
     fi
-    run32=yes
+    return 0
+}
+
+# Sets run32 to "yes" when the 32-bit half of a test can run. Where the
+# kernel runs no 32-bit code the half is left out, with the reason, and
+# under CI that fails; any other problem fails.
+wine_32bit_half() {
+    run32=""
+    wine_check_32bit
+    case $? in
+        0) run32=yes ;;
+        3) echo "32-bit half left out: $wine32_problem"
+           if [ "${CI:-}" = true ]; then
+               echo "FAIL: under CI the 32-bit half may not be left out (CI=true)"
+               return 1
+           fi ;;
+        *) return 1 ;;
+    esac
+}
+
+# For a test of the 32-bit program alone: returns when it can run, skips
+# with the given start of the skip line and the reason where the kernel runs
+# no 32-bit code, and exits with a failure on any other problem.
+wine_require_32bit() {
+    wine_check_32bit
+    case $? in
+        0) ;;
+        3) wine_skip "$1$wine32_problem" ;;
+        *) exit 1 ;;
+    esac
 }
 
 # A Unix path as Windows programs see it: Z: is the Unix root in every prefix.

@@ -5,8 +5,9 @@ char LauncherDir[MAX_PATH];
 int CurrentLanguage;
 
 const char *const InstallFolderNames[LANGUAGE_COUNT] = {
-    "Brazilian Portuguese", "Dutch", "English", "French", "German",
-    "Italian", "Japanese", "LA Spanish", "Spanish", "Swedish",
+#define LANGUAGE_FOLDER(index, folder) folder,
+#include "launcher/languages.def"
+#undef LANGUAGE_FOLDER
 };
 
 #define ANY_SUBLANGUAGE (-1)
@@ -20,17 +21,15 @@ struct LanguageRow {
 // First match wins, so modern Spanish stands before the other Spanish rows.
 // Every language not listed, English and Japanese among them, is English.
 static const LanguageRow LanguageTable[] = {
-    {0x07, ANY_SUBLANGUAGE, 4},
-    {0x0A, 3, 8},
-    {0x0A, ANY_SUBLANGUAGE, 7},
-    {0x0C, ANY_SUBLANGUAGE, 3},
-    {0x10, ANY_SUBLANGUAGE, 5},
-    {0x13, ANY_SUBLANGUAGE, 1},
-    {0x16, ANY_SUBLANGUAGE, 0},
-    {0x1D, ANY_SUBLANGUAGE, 9},
+    {0x07, ANY_SUBLANGUAGE, LANGUAGE_GERMAN},
+    {0x0A, 3, LANGUAGE_SPANISH},
+    {0x0A, ANY_SUBLANGUAGE, LANGUAGE_LA_SPANISH},
+    {0x0C, ANY_SUBLANGUAGE, LANGUAGE_FRENCH},
+    {0x10, ANY_SUBLANGUAGE, LANGUAGE_ITALIAN},
+    {0x13, ANY_SUBLANGUAGE, LANGUAGE_DUTCH},
+    {0x16, ANY_SUBLANGUAGE, LANGUAGE_BRAZILIAN_PORTUGUESE},
+    {0x1D, ANY_SUBLANGUAGE, LANGUAGE_SWEDISH},
 };
-
-#define ENGLISH_INDEX 2
 
 static int LanguageIndexFor(LANGID language)
 {
@@ -40,7 +39,7 @@ static int LanguageIndexFor(LANGID language)
         if (row.primary == primary && (row.sublanguage == ANY_SUBLANGUAGE || row.sublanguage == sublanguage))
             return row.index;
     }
-    return ENGLISH_INDEX;
+    return LANGUAGE_ENGLISH;
 }
 
 static void SelectLanguage(void)

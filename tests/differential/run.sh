@@ -25,8 +25,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 
 # A skip comes before anything has run, so no failure can hide behind it.
 skip() {
-    echo "SKIPPED: $1"
-    exit 77
+    wine_skip "SKIPPED: $1"
 }
 [ -x "$wine64" ] && [ -x "$wineserver" ] || skip "wine64 is missing (tools/setup-debian installs it)"
 wine_32bit_half || exit 1

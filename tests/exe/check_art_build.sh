@@ -27,6 +27,7 @@ set -u
 source_dir=$1
 check_resources=$2
 wine_tests=$3
+. "$source_dir/tools/wine-env.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/art-build.XXXXXX")
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 status=0
@@ -161,11 +162,11 @@ fi
 
 # The Wine suite compares the window with the pictures of AUTORUN_WINE_RES_DIR,
 # the converted ones.
-# A skip is its line and exit code 77, and only when nothing above failed.
+# A skip is its line and exit code 77 (under CI a failure), and only when
+# nothing above failed.
 if [ ! -x "$wine_tests" ]; then
     [ $status -eq 0 ] || exit $status
-    echo "SKIPPED: the Wine cases: $wine_tests was not built (see the wine_e2e test)"
-    exit 77
+    wine_skip "SKIPPED: the Wine cases: $wine_tests was not built (see the wine_e2e test)"
 fi
 AUTORUN_WINE_EXE32="$program" AUTORUN_WINE_RES_DIR="$converted" AUTORUN_WINE_PRODUCT="$product" AUTORUN_DISC_IMAGE="$image" \
     "$wine_tests" --gtest_filter="$cases" >"$work/log" 2>&1
@@ -173,8 +174,7 @@ code=$?
 skipped=$(grep -E -m1 "^(WINE SUITE|32-BIT WINE CASES) SKIPPED: |Wine disc test skipped: " "$work/log")
 if [ $code -eq 77 ] || { [ $code -eq 0 ] && [ -n "$skipped" ]; }; then
     [ $status -eq 0 ] || exit $status
-    echo "SKIPPED: the Wine cases: ${skipped#*SKIPPED: }"
-    exit 77
+    wine_skip "SKIPPED: the Wine cases: ${skipped#*SKIPPED: }"
 elif [ $code -ne 0 ]; then
     cat "$work/log"
     fail "under Wine the program built from the folder does not show its pictures or does not behave"

@@ -8,7 +8,9 @@ set -u
 source_dir=$1
 build=$2
 make_disc="$source_dir/tools/make-disc"
-languages=("Brazilian Portuguese" Dutch English French German Italian Japanese "LA Spanish" Spanish Swedish)
+# The language folders as the program names them.
+language_list=$("$source_dir/tools/language-folders") || { echo "FAIL: tools/language-folders failed"; exit 1; }
+mapfile -t languages <<<"$language_list"
 samples="$build/tools/sample-disc"
 
 for file in "$build/autorun.exe" "$samples/setup.exe" "$samples/tervalon.exe" "$samples/uninst.exe"; do

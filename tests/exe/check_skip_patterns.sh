@@ -31,6 +31,7 @@ run_menu RUN-MENU CHECK SKIPPED: wine64 or Xvfb is missing
 wine_differential SKIPPED: wine64 is missing (tools/setup-debian installs it)
 wine_services SKIPPED: wine64 is missing (tools/setup-debian installs it)
 wine_e2e WINE SUITE SKIPPED: Xvfb is not installed
+wine_32bit SKIPPED: This kernel does not run 32-bit programs (Exec format error): the shipped 32-bit autorun.exe cannot run under Wine here.
 '
 # Every way but a skip line of its own that a failing run prints the word.
 failing_output='[==========] Running 3 tests from 1 test suite.

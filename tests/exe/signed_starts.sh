@@ -11,14 +11,13 @@ road=${3:-pkcs12}
 . "$source_dir/tools/wine-env.sh"
 
 # A skip is a line of its own and the exit code 77, which CTest takes for a
-# skip; nothing else ends with 77.
+# skip (under CI a failure); nothing else ends with 77.
 skip() {
-    echo "SKIPPED: $1"
-    exit 77
+    wine_skip "SKIPPED: $1"
 }
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || skip "Xvfb or xdotool is missing"
-[ -x "$AUTORUN_WINE64" ] && [ -x "$AUTORUN_WINE32" ] || skip "32-bit Wine is missing (wine64 and wine32)"
-"$source_dir/tools/check-32bit" >/dev/null 2>&1 || skip "this kernel runs no 32-bit programs"
+[ -x "$AUTORUN_WINE64" ] || skip "wine64 is missing (tools/setup-debian installs it)"
+wine_require_32bit "SKIPPED: "
 if [ ! -f "$exe" ]; then
     echo "FAIL: $exe is missing; build the win32 preset first"
     exit 1

@@ -4,10 +4,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "program/program.h"
 #include "substitute/substitute.h"
 
 static const HINSTANCE TestInstance = (HINSTANCE)(uintptr_t)0x400000;
@@ -36,7 +36,7 @@ TEST(Language, EveryIdentifierPicksItsFolder)
         ASSERT_GE(CurrentLanguage, 0);
         ASSERT_LT(CurrentLanguage, LANGUAGE_COUNT);
         EXPECT_STREQ(InstallFolderNames[CurrentLanguage], c.folder);
-        EXPECT_NE(CurrentLanguage, 6);
+        EXPECT_NE(CurrentLanguage, LANGUAGE_JAPANESE);
     }
 }
 
@@ -49,11 +49,11 @@ TEST(Language, TableHasTheTenFoldersInOrder)
 }
 
 // The language folders that tools/make-disc lays out on the disc and demands
-// of a publisher's content, as bash itself reads its list.
+// of a publisher's content, as tools/language-folders reads them for it from
+// the list the program's table is compiled from.
 static std::vector<std::string> DiscLanguageFolders()
 {
-    const std::string command = "bash -c 'eval \"$(grep -m1 \"^languages=(\" \"$0\")\" && "
-                                "printf \"%s\\n\" \"${languages[@]}\"' '" AUTORUN_SOURCE_DIR "/tools/make-disc'";
+    const std::string command = "'" AUTORUN_SOURCE_DIR "/tools/language-folders'";
     std::vector<std::string> folders;
     FILE *list = popen(command.c_str(), "r");
     if (list == nullptr)
@@ -71,8 +71,6 @@ TEST(Language, FoldersAreTheOnesTheDiscToolLaysOut)
 {
     std::vector<std::string> disc = DiscLanguageFolders();
     std::vector<std::string> menu(InstallFolderNames, InstallFolderNames + LANGUAGE_COUNT);
-    std::sort(disc.begin(), disc.end());
-    std::sort(menu.begin(), menu.end());
     EXPECT_EQ(menu, disc);
 }
 

@@ -12,6 +12,7 @@
 
 #include "art_bitmap.h"
 #include "launcher/launcher.h"
+#include "program/program.h"
 #include "substitute/substitute.h"
 
 // The program's own start value, read before any test can change it.

@@ -9,18 +9,10 @@ set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/tools/wine-env.sh"
 if ! command -v Xvfb >/dev/null || [ ! -x "$AUTORUN_WINE64" ]; then
-    echo "RUN-MENU CHECK SKIPPED: wine64 or Xvfb is missing"
-    exit 77
+    wine_skip "RUN-MENU CHECK SKIPPED: wine64 or Xvfb is missing"
 fi
 # The menu it shows is the shipped 32-bit program.
-if ! problem=$("$root/tools/check-32bit"); then
-    echo "RUN-MENU CHECK SKIPPED: $problem"
-    exit 77
-fi
-if [ ! -x "$AUTORUN_WINE32" ]; then
-    echo "RUN-MENU CHECK SKIPPED: wine32 is not installed ($AUTORUN_WINE32)"
-    exit 77
-fi
+wine_require_32bit "RUN-MENU CHECK SKIPPED: "
 
 fail() {
     echo "FAIL: $*"
@@ -86,9 +78,10 @@ expect_screenshot "tools/run-menu --dpi 144"
 # A disc image of its own, told apart by what its English setup.exe holds,
 # named by a path relative to another folder. The loader is wrapped to note
 # what the menu's start found: its folder, drive D: and the mounts there.
-# Its language folders are the ones tools/make-disc demands, read from its list.
+# Its language folders are the ones tools/make-disc demands, the program's.
 mkdir -p "$work/content" "$work/elsewhere"
-eval "$(grep -m1 '^languages=(' "$root/tools/make-disc")"
+language_list=$("$root/tools/language-folders") || fail "tools/language-folders failed"
+mapfile -t languages <<<"$language_list"
 for language in "${languages[@]}"; do
     mkdir -p "$work/content/$language"
     echo "setup of $language" >"$work/content/$language/setup.exe"

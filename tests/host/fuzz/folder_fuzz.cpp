@@ -6,6 +6,7 @@
 
 #include "fuzz_input.h"
 #include "launcher/launcher.h"
+#include "program/program.h"
 #include "substitute/substitute.h"
 
 static bool LeadByte932(unsigned char byte)
@@ -31,18 +32,18 @@ static std::string ExpectedFolder(const std::string &module, bool doubleByte)
 }
 
 // The primary language is the low ten bits; only Spanish looks at the rest.
-static const char *ExpectedLanguageFolder(LANGID id)
+static int ExpectedLanguage(LANGID id)
 {
     unsigned primary = id % 1024;
     unsigned sublanguage = id / 1024;
-    if (primary == 0x07) return "German";
-    if (primary == 0x0A) return sublanguage == 3 ? "Spanish" : "LA Spanish";
-    if (primary == 0x0C) return "French";
-    if (primary == 0x10) return "Italian";
-    if (primary == 0x13) return "Dutch";
-    if (primary == 0x16) return "Brazilian Portuguese";
-    if (primary == 0x1D) return "Swedish";
-    return "English";
+    if (primary == 0x07) return LANGUAGE_GERMAN;
+    if (primary == 0x0A) return sublanguage == 3 ? LANGUAGE_SPANISH : LANGUAGE_LA_SPANISH;
+    if (primary == 0x0C) return LANGUAGE_FRENCH;
+    if (primary == 0x10) return LANGUAGE_ITALIAN;
+    if (primary == 0x13) return LANGUAGE_DUTCH;
+    if (primary == 0x16) return LANGUAGE_BRAZILIAN_PORTUGUESE;
+    if (primary == 0x1D) return LANGUAGE_SWEDISH;
+    return LANGUAGE_ENGLISH;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -61,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     WinMain((HINSTANCE)(uintptr_t)0x400000, nullptr, nullptr, 0);
     FUZZ_CHECK(memchr(LauncherDir, 0, sizeof LauncherDir) != nullptr);
     FUZZ_CHECK(LauncherDir == ExpectedFolder(module, doubleByte));
-    FUZZ_CHECK(CurrentLanguage >= 0 && CurrentLanguage < LANGUAGE_COUNT && CurrentLanguage != 6);
-    FUZZ_CHECK(strcmp(InstallFolderNames[CurrentLanguage], ExpectedLanguageFolder(language)) == 0);
+    FUZZ_CHECK(CurrentLanguage == ExpectedLanguage(language));
     return 0;
 }

@@ -23,8 +23,6 @@
 namespace {
 
 const char *const KeyPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tervalon";
-const char *const FolderNames[10] = {"Brazilian Portuguese", "Dutch", "English", "French", "German",
-                                     "Italian", "Japanese", "LA Spanish", "Spanish", "Swedish"};
 
 struct Model {
     bool key;
@@ -226,7 +224,7 @@ bool Deliver(Model &model, UINT message, WPARAM wParam, LPARAM lParam)
         FUZZ_CHECK(starts.empty() || starts[0].commandLine == "tervalon");
         FUZZ_CHECK(exit.exited || (changes.size() == 2 && changes[1] == launcherDir && HostDraws().empty()));
     } else if (model.hover == 1) {
-        std::string folder = launcherDir + "\\" + FolderNames[CurrentLanguage];
+        std::string folder = launcherDir + "\\" + InstallFolderNames[CurrentLanguage];
         if (folder.size() >= 264) {
             FUZZ_CHECK(!exit.exited && HostCalls().empty());
         } else {
@@ -364,7 +362,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             CurrentLanguage = NextByte(input) % 10;
             DWORD createError = (world & 8) != 0 ? ERROR_ELEVATION_REQUIRED : 0;
             HostProgram program = {0, createError, 0, {}, (world & 16) != 0};
-            std::string language = std::string(LauncherDir) + "\\" + FolderNames[CurrentLanguage];
+            std::string language = std::string(LauncherDir) + "\\" + InstallFolderNames[CurrentLanguage];
             if ((world & 1) != 0)
                 HostAddProgram(language + "\\setup.exe", program);
             if ((world & 2) != 0 && IsDrivePath(model.folder))

@@ -108,12 +108,20 @@ void StopXvfb()
 
 // Why the shipped 32-bit program cannot run here, or "": the kernel must run
 // 32-bit code (tools/check-32bit tries a tiny program) and wine32 must be
-// installed beside wine64.
+// installed beside wine64. Only the kernel's refusal, the check's exit 3,
+// leaves its cases out; a check that could not run says nothing of the
+// kernel and fails.
 std::string ThirtyTwoBitProblem()
 {
     std::string log;
-    if (RunTool({AUTORUN_SOURCE_DIR "/tools/check-32bit"}, WineEnvironment(), 60, &log) != 0)
-        return log.empty() ? "this kernel does not run 32-bit programs" : log.substr(0, log.find('\n'));
+    int code = RunTool({AUTORUN_SOURCE_DIR "/tools/check-32bit"}, WineEnvironment(), 60, &log);
+    std::string line = log.substr(0, log.find('\n'));
+    if (code == 3)
+        return line;
+    if (code != 0) {
+        ADD_FAILURE() << "tools/check-32bit ended with " << code << ": " << (line.empty() ? "no reason given" : line);
+        return "the 32-bit check failed (see the failure above)";
+    }
     // Where the kernel runs 32-bit code, the shipped program must be tested:
     // a missing wine32 is a failure of the setup, not a reason to skip.
     if (access(S.wine32.c_str(), X_OK) != 0) {

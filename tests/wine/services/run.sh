@@ -16,10 +16,10 @@ fi
 wine64=$AUTORUN_WINE64 wineserver=$AUTORUN_WINESERVER
 
 # A skip is a line of its own and the exit code 77, which CTest takes for a
-# skip; no failure ends with 77. Both skips come before either half runs.
+# skip (under CI a failure); no failure ends with 77. Both skips come before
+# either half runs.
 skip() {
-    echo "SKIPPED: $1"
-    exit 77
+    wine_skip "SKIPPED: $1"
 }
 [ -x "$wine64" ] && [ -x "$wineserver" ] || skip "wine64 is missing (tools/setup-debian installs it)"
 root=$(cd "$(dirname "$0")/../../.." && pwd)

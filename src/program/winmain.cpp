@@ -1,5 +1,6 @@
-#include "launcher/launcher.h"
+#include "program/program.h"
 
+#include "launcher/launcher.h"
 #include "menu/menu.h"
 #include "res/resource.h"
 
