@@ -1,5 +1,6 @@
 // The disc as it ships, end to end: the image tools/make-disc makes from the
-// shipped 32-bit program and the sample programs of the same build, mounted
+// shipped 32-bit program and, as a publisher's content folder, the small
+// sample setup, product and uninstaller of the same build, mounted
 // read-only through FUSE as the CD-ROM drive D:. The menu is started from it
 // as the shell does for autorun.inf's open= line, and a person installs,
 // plays and uninstalls the sample product with the pointer, answering the
@@ -27,7 +28,11 @@ namespace fs = std::filesystem;
 const char *const SAMPLE_TITLE = "Tervalon sample disc";
 const char *const PRODUCT_TITLE = "Tervalon";
 const char *const INSTALL_DIR = "drive_c/TERVALON";   // C:\TERVALON under the prefix
-const char *const SAMPLES[] = {"setup.exe", "tervalon.exe", "uninst.exe"};
+// The small sample programs, and their names in each language folder.
+const std::pair<const char *, const char *> SAMPLES[] = {
+    {"sample-setup.exe", "setup.exe"}, {"tervalon.exe", "TERVALON.EXE"}, {"uninst.exe", "UNINST.EXE"}};
+const char *const LANGUAGE_FOLDERS[] = {"Brazilian Portuguese", "Dutch", "English", "French", "German",
+                                        "Italian", "Japanese", "LA Spanish", "Spanish", "Swedish"};
 
 // The sample programs the 32-bit build makes for the disc.
 std::string SampleDir()
@@ -156,15 +161,19 @@ const std::string &DiscImage(std::string *problem)
     if (!made) {
         made = true;
         const std::string build = MakeFolder("disc-build");
+        const std::string content = MakeFolder("disc-content");
         bool copied = CopyFile(MenuExe(), build + "/autorun.exe");
-        for (const char *sample : SAMPLES)
-            copied = copied && CopyFile(SampleDir() + "/" + sample, build + "/tools/sample-disc/" + sample);
+        for (const char *language : LANGUAGE_FOLDERS) {
+            for (const auto &[sample, name] : SAMPLES)
+                copied = copied && CopyFile(SampleDir() + "/" + sample, content + "/" + language + "/" + name);
+        }
         const std::string out = MakeFolder("disc-image");
         std::string log;
         if (!copied)
-            failure = "cannot copy the programs into " + build;
-        else if (RunCommand({AUTORUN_SOURCE_DIR "/tools/make-disc", "--no-build", "--build", build, "--out", out}, 300,
-                            &log) != 0)
+            failure = "cannot copy the programs into " + build + " and " + content;
+        else if (RunCommand({AUTORUN_SOURCE_DIR "/tools/make-disc", "--no-build", "--build", build, "--content",
+                             content, "--out", out},
+                            300, &log) != 0)
             failure = "tools/make-disc failed: " + log;
         else
             image = out + "/TERVALON.iso";
@@ -201,7 +210,7 @@ protected:
         std::string missing = DiscToolsMissing();
         if (!missing.empty())
             GTEST_SKIP() << "Wine disc test skipped: " << missing;
-        for (const char *sample : SAMPLES) {
+        for (const auto &[sample, name] : SAMPLES) {
             std::string path = SampleDir() + "/" + sample;
             ASSERT_TRUE(fs::exists(path)) << path << " is missing: build it with `cmake --build --preset win32`";
         }
