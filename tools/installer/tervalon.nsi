@@ -58,7 +58,7 @@
 ; The menu starts the language folder's program by the name setup.exe,
 ; which NSIS warns of for the compatibility shims Windows may load into it.
 !pragma warning disable 9000
-; ANSI, so that the installer runs on Windows 95 and NT 4.0 as the menu does.
+; ANSI: a Unicode installer would not start on Windows 95, 98 or ME.
 Unicode false
 SetCompressor /SOLID lzma
 Name "${PRODUCT_KEY}"
