@@ -151,12 +151,35 @@ if [ -n "$disc" ]; then
     if xorriso -abort_on FAILURE -indev "$image" -read_fs norock -osirrox on -extract / "$tree" >/dev/null 2>&1 &&
             chmod -R u+w "$tree" && grep -q "^Volume Id *: QUILLMOOR_1$" <<<"$pvd" &&
             [ "$(cat "$tree/autorun.inf")" = "$(printf '[autorun]\r\nopen=autorun.exe\r\nicon=autorun.exe,0\r\nlabel=Quillmoor Adventures\r')" ] &&
-            [ "$(ls "$tree/English" | tr '\n' ' ')" = "QUILL.EXE UNINST.EXE setup.exe " ] &&
-            cmp -s "$work/first/tools/sample-disc/quill.exe" "$tree/English/QUILL.EXE"; then
-        echo "ok: the image is QUILLMOOR_1, its autorun.inf says \"Quillmoor Adventures\", it holds the sample QUILL.EXE"
+            [ "$(ls "$tree/English" | tr '\n' ' ')" = "setup.exe " ] &&
+            cmp -s "$work/first/tools/sample-disc/setup.exe" "$tree/English/setup.exe"; then
+        echo "ok: the image is QUILLMOOR_1, its autorun.inf says \"Quillmoor Adventures\", it holds the sample installer built for it"
     else
         fail "the image's label, autorun.inf or sample programs are not the product's: $(grep 'Volume Id' <<<"$pvd");" \
             "$(ls -R "$tree" 2>&1 | head -n 20)"
+    fi
+fi
+
+# The road under Wine runs through the small sample programs built for the
+# product, which report how they were started: a second image of the same
+# disc folder with them as its content, from the same build.
+road_image=$image
+if [ -n "$disc" ]; then
+    small="$work/small content"
+    samples="$work/first/tools/sample-disc"
+    (cd "$source_dir" && cmake --build "$work/first" --target sample-setup sample-uninst -j2 >"$work/log" 2>&1) ||
+        { cat "$work/log"; fail "the small sample programs could not be built"; }
+    while IFS= read -r language; do
+        mkdir -p "$small/$language" && cp "$samples/sample-setup.exe" "$small/$language/setup.exe" &&
+            cp "$samples/quill.exe" "$small/$language/QUILL.EXE" && cp "$samples/uninst.exe" "$small/$language/UNINST.EXE" ||
+            fail "the small sample programs could not be laid out in $small"
+    done < <("$source_dir/tools/language-folders")
+    if "$source_dir/tools/make-disc" "$disc" --content "$small" --no-build --unsigned --build "$work/first" \
+            --out "$work/small disc" >"$work/log" 2>&1; then
+        road_image="$work/small disc/${image##*/}"
+    else
+        cat "$work/log"
+        fail "make-disc could not make the disc folder's image with the small sample programs"
     fi
 fi
 
@@ -168,7 +191,7 @@ if [ ! -x "$wine_tests" ]; then
     [ $status -eq 0 ] || exit $status
     wine_skip "SKIPPED: the Wine cases: $wine_tests was not built (see the wine_e2e test)"
 fi
-AUTORUN_WINE_EXE32="$program" AUTORUN_WINE_RES_DIR="$converted" AUTORUN_WINE_PRODUCT="$product" AUTORUN_DISC_IMAGE="$image" \
+AUTORUN_WINE_EXE32="$program" AUTORUN_WINE_RES_DIR="$converted" AUTORUN_WINE_PRODUCT="$product" AUTORUN_DISC_IMAGE="$road_image" \
     "$wine_tests" --gtest_filter="$cases" >"$work/log" 2>&1
 code=$?
 skipped=$(grep -E -m1 "^(WINE SUITE|32-BIT WINE CASES) SKIPPED: |Wine disc test skipped: " "$work/log")

@@ -13,7 +13,7 @@ language_list=$("$source_dir/tools/language-folders") || { echo "FAIL: tools/lan
 mapfile -t languages <<<"$language_list"
 samples="$build/tools/sample-disc"
 
-for file in "$build/autorun.exe" "$samples/setup.exe" "$samples/tervalon.exe" "$samples/uninst.exe"; do
+for file in "$build/autorun.exe" "$samples/setup.exe"; do
     [ -f "$file" ] || { echo "FAIL: $file is missing; build the win32 preset first"; exit 1; }
 done
 command -v xorriso >/dev/null || { echo "FAIL: xorriso is missing; run tools/setup-debian"; exit 1; }
@@ -52,7 +52,7 @@ image="$work/first/TERVALON.iso"
 other="$work/elsewhere/win32"
 mkdir -p "$other/tools/sample-disc"
 cp "$build/autorun.exe" "$build/inputs.sha256" "$other/"
-cp "$samples"/{setup,tervalon,uninst}.exe "$other/tools/sample-disc/"
+cp "$samples/setup.exe" "$other/tools/sample-disc/"
 find "$other" -type f -exec chmod 600 {} + -exec touch -d "2011-11-11 11:11" {} +
 if ! TMPDIR="$work/elsewhere" "$make_disc" --no-build --unsigned --build "$other" --out "$work/second" >"$work/log" 2>&1; then
     cat "$work/log"
@@ -98,14 +98,12 @@ for reading in norock nojoliet; do
     cmp -s "$build/autorun.exe" "$tree/autorun.exe" || fail "$reading: autorun.exe is not the win32 build's"
     for language in "${languages[@]}"; do
         folder="$tree/$language"
-        if [ "$(ls -1 "$folder" 2>/dev/null | tr '\n' ' ')" != "TERVALON.EXE UNINST.EXE setup.exe " ] ||
-                ! cmp -s "$samples/setup.exe" "$folder/setup.exe" ||
-                ! cmp -s "$samples/tervalon.exe" "$folder/TERVALON.EXE" ||
-                ! cmp -s "$samples/uninst.exe" "$folder/UNINST.EXE"; then
-            fail "$reading: \"$language\" does not hold the sample setup.exe, TERVALON.EXE and UNINST.EXE"
+        if [ "$(ls -1 "$folder" 2>/dev/null | tr '\n' ' ')" != "setup.exe " ] ||
+                ! cmp -s "$samples/setup.exe" "$folder/setup.exe"; then
+            fail "$reading: \"$language\" does not hold the sample installer as setup.exe, and nothing else"
         fi
     done
-    echo "ok: $reading: the unsigned win32 autorun.exe, and the sample programs in every language folder"
+    echo "ok: $reading: the unsigned win32 autorun.exe, and the sample installer in every language folder"
 done
 
 if (cd "$work/first" && sha256sum --quiet -c SHA256SUMS) &&

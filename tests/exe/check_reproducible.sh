@@ -9,7 +9,8 @@
 set -u
 source_dir=$1
 build_dir=$2
-programs=(autorun.exe tools/sample-disc/setup.exe tools/sample-disc/tervalon.exe tools/sample-disc/uninst.exe)
+programs=(autorun.exe tools/sample-disc/setup.exe tools/sample-disc/sample-setup.exe tools/sample-disc/tervalon.exe
+    tools/sample-disc/uninst.exe)
 
 for program in "${programs[@]}"; do
     if [ ! -f "$build_dir/$program" ]; then
@@ -36,7 +37,7 @@ echo "Building the win32 preset again in $work/build, from the disc folder $work
 if ! ("$copy/tools/new-disc" "$work/disc" >"$work/log" 2>&1 && cd "$copy" &&
       cmake --preset win32 -B "$work/build" -DAUTORUN_PRODUCT="$work/disc/product.txt" \
           -DAUTORUN_ART_DIR="$work/disc/pictures" >>"$work/log" 2>&1 &&
-      cmake --build "$work/build" --target autorun sample-setup sample-product sample-uninst -j2 >>"$work/log" 2>&1); then
+      cmake --build "$work/build" --target autorun installer sample-setup sample-uninst -j2 >>"$work/log" 2>&1); then
     cat "$work/log"
     echo "FAIL: the second build failed"
     exit 1

@@ -1,5 +1,6 @@
 // The disc as it ships, end to end: the image tools/make-disc makes from the
-// shipped 32-bit program and the sample programs of the same build, mounted
+// shipped 32-bit program and, as a publisher's content folder, the small
+// sample setup, product and uninstaller of the same build, mounted
 // read-only through FUSE as the CD-ROM drive D:. The menu is started from it
 // as the shell does for autorun.inf's open= line, and a person installs,
 // plays and uninstalls the sample product with the pointer, answering the
@@ -54,6 +55,21 @@ std::string InstallDirUnder(const std::string &prefix)
     std::string folder = Field("folder").substr(3);
     std::replace(folder.begin(), folder.end(), '\\', '/');
     return prefix + "/drive_c/" + folder;
+}
+
+// The language folders, as the program names them.
+const char *const LANGUAGE_FOLDERS[] = {
+#define LANGUAGE_FOLDER(index, name) name,
+#include "../../src/launcher/languages.def"
+#undef LANGUAGE_FOLDER
+};
+
+// The small sample programs as the build names them, and their names in each
+// language folder: the setup, the product's program and its uninstaller.
+std::vector<std::pair<std::string, std::string>> Samples()
+{
+    const std::string program = Field("program");
+    return {{"sample-setup.exe", "setup.exe"}, {program + ".exe", Upper(program) + ".EXE"}, {"uninst.exe", "UNINST.EXE"}};
 }
 
 
@@ -188,16 +204,19 @@ const std::string &DiscImage(std::string *problem)
     } else if (!made) {
         made = true;
         const std::string build = MakeFolder("disc-build");
+        const std::string content = MakeFolder("disc-content");
         bool copied = CopyFile(MenuExe(), build + "/autorun.exe") &&
                       CopyFile(ChildBuildDir() + "/inputs.sha256", build + "/inputs.sha256");
-        for (const std::string &sample : {std::string("setup"), Field("program"), std::string("uninst")})
-            copied = copied && CopyFile(SampleDir() + "/" + sample + ".exe", build + "/tools/sample-disc/" + sample + ".exe");
+        for (const char *language : LANGUAGE_FOLDERS) {
+            for (const auto &[sample, name] : Samples())
+                copied = copied && CopyFile(SampleDir() + "/" + sample, content + "/" + language + "/" + name);
+        }
         const std::string out = MakeFolder("disc-image");
         std::string log;
         if (!copied)
-            failure = "cannot copy the programs and their inputs' record into " + build;
-        else if (RunCommand({AUTORUN_SOURCE_DIR "/tools/make-disc", "--no-build", "--unsigned", "--build", build, "--out",
-                             out},
+            failure = "cannot copy the programs and their inputs' record into " + build + " and " + content;
+        else if (RunCommand({AUTORUN_SOURCE_DIR "/tools/make-disc", "--no-build", "--unsigned", "--build", build,
+                             "--content", content, "--out", out},
                             300, &log) != 0)
             failure = "tools/make-disc failed: " + log;
         else
@@ -238,8 +257,8 @@ protected:
         ASSERT_FALSE(Field("key").empty() || Field("folder").size() < 4 || Field("program").empty())
             << "the product description gives no key, folder or program";
         const char *given = getenv("AUTORUN_DISC_IMAGE");
-        for (const std::string &sample : {std::string("setup"), Field("program"), std::string("uninst")}) {
-            std::string path = SampleDir() + "/" + sample + ".exe";
+        for (const auto &[sample, name] : Samples()) {
+            std::string path = SampleDir() + "/" + sample;
             ASSERT_TRUE((given && *given) || fs::exists(path))
                 << path << " is missing: build it with `cmake --build --preset win32`";
         }
