@@ -43,7 +43,8 @@ protected:
 
     static void TearDownTestSuite()
     {
-        if (ScreenWidth() != DEFAULT_SCREEN_WIDTH || ScreenHeight() != DEFAULT_SCREEN_HEIGHT)
+        // A suite that was skipped had no screen, and has none to put back.
+        if (ScreenWidth() != 0 && (ScreenWidth() != DEFAULT_SCREEN_WIDTH || ScreenHeight() != DEFAULT_SCREEN_HEIGHT))
             UseScreen(DEFAULT_SCREEN_WIDTH, DEFAULT_SCREEN_HEIGHT);
     }
 

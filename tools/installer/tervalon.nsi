@@ -77,6 +77,10 @@ Section
     ; The 32-bit view, where the menu reads the entry on 64-bit Windows too.
     SetRegView 32
     SetOutPath "$INSTDIR"
+    ; No file's date goes into the installer, so the same inputs make the same
+    ; bytes wherever and whenever they are built; the product gets the date
+    ; of its installation.
+    SetDateSave off
     File "/oname=${PROGRAM_NAME}" "${PROGRAM_FILE}"
     WriteUninstaller "$INSTDIR\UNINST.EXE"
     ; The log the entry's first option names: what the uninstaller removes.
