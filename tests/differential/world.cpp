@@ -41,12 +41,30 @@ static void Append(char *to, size_t size, const char *text)
     }
 }
 
+static unsigned OtherCase(unsigned code, bool *same);
+static bool IsLeadByte(char c);
+
+// One character of text and where the next begins, folded as Windows folds
+// file names: of a case pair, the lower code.
+static unsigned Folded(const char **at)
+{
+    unsigned code = (unsigned char)**at;
+    if (IsLeadByte(**at) && (*at)[1] != '\0') {
+        code = code * 256 + (unsigned char)(*at)[1];
+        (*at)++;
+    }
+    (*at)++;
+    if (code >= 'A' && code <= 'Z')
+        return code + 32;
+    bool same;
+    unsigned other = code >= 0x80 ? OtherCase(code, &same) : 0;
+    return other != 0 && same && other < code ? other : code;
+}
+
 static bool EqualIgnoringCase(const char *a, const char *b)
 {
-    for (; *a != '\0' && *b != '\0'; a++, b++) {
-        char x = *a >= 'A' && *a <= 'Z' ? (char)(*a + 32) : *a;
-        char y = *b >= 'A' && *b <= 'Z' ? (char)(*b + 32) : *b;
-        if (x != y)
+    while (*a != '\0' && *b != '\0') {
+        if (Folded(&a) != Folded(&b))
             return false;
     }
     return *a == *b;
