@@ -6,31 +6,50 @@
 #
 #   run.sh HOST_SIDE WIN32_FOLDER WIN64_FOLDER
 #
-# WINnn_FOLDER holds differential-test.exe and differential-module.dll of
-# that width. AUTORUN_DIFFERENTIAL_WORLDS (4000) worlds from
-# AUTORUN_DIFFERENTIAL_FIRST (0) go through each build; a disagreement names
-# its world, which the same numbers make again:
-#   AUTORUN_DIFFERENTIAL_FIRST=N AUTORUN_DIFFERENTIAL_WORLDS=1 run.sh ...
+# WINnn_FOLDER holds differential-test.exe, differential-module.dll and
+# differential-program.exe of that width. AUTORUN_DIFFERENTIAL_WORLDS (3000)
+# worlds go through each build, from AUTORUN_DIFFERENTIAL_FIRST, or else from
+# a first world that the checked-out commit gives, so that each commit brings
+# new worlds. Every world runs on both sides; a crash, a hang or anything a
+# world leaves behind fails, as do fewer compared worlds than
+# AUTORUN_DIFFERENTIAL_MINIMUM percent (85) in a code page. A disagreement
+# names its world, which the same numbers make again:
+#   AUTORUN_DIFFERENTIAL_FIRST=N AUTORUN_DIFFERENTIAL_WORLDS=1 AUTORUN_DIFFERENTIAL_MINIMUM=0 run.sh ...
+# AUTORUN_DIFFERENTIAL_KEEP=DIR keeps the Windows side's records there
+# (wine32.txt, wine64.txt), which HOST_SIDE FIRST COUNT CODE_PAGE RECORD
+# compares again without Wine.
 set -u
 if [ $# -ne 3 ]; then
     echo "usage: $0 HOST_SIDE WIN32_FOLDER WIN64_FOLDER" >&2
     exit 2
 fi
 host_side=$1
-first=${AUTORUN_DIFFERENTIAL_FIRST:-0}
-count=${AUTORUN_DIFFERENTIAL_WORLDS:-4000}
+count=${AUTORUN_DIFFERENTIAL_WORLDS:-3000}
+minimum=${AUTORUN_DIFFERENTIAL_MINIMUM:-85}
 . "$(dirname "$0")/../../tools/wine-env.sh"
 wine64=$AUTORUN_WINE64 wineserver=$AUTORUN_WINESERVER
 root=$(cd "$(dirname "$0")/../.." && pwd)
-
+# The commit's first seven hexadecimal digits: below 2^28, so that the
+# numbers fit the Windows side's 32-bit unsigned long.
+if [ -n "${AUTORUN_DIFFERENTIAL_FIRST:-}" ]; then
+    first=$AUTORUN_DIFFERENTIAL_FIRST
+    echo "first world $first, as given"
+elif commit=$(git -C "$root" rev-parse HEAD 2>/dev/null); then
+    first=$((16#${commit:0:7}))
+    echo "first world $first, from commit ${commit:0:12}"
+else
+    first=0
+    echo "first world 0: no commit to take it from"
+fi
+echo "again: AUTORUN_DIFFERENTIAL_FIRST=$first AUTORUN_DIFFERENTIAL_WORLDS=$count $0 $*"
 # A skip comes before anything has run, so no failure can hide behind it.
 skip() {
     wine_skip "SKIPPED: $1"
 }
 [ -x "$wine64" ] && [ -x "$wineserver" ] || skip "wine64 is missing (tools/setup-debian installs it)"
 wine_32bit_half || exit 1
-for file in "$host_side" "$2/differential-test.exe" "$2/differential-module.dll" "$3/differential-test.exe" \
-    "$3/differential-module.dll"; do
+for file in "$host_side" "$2/differential-test.exe" "$2/differential-module.dll" "$2/differential-program.exe" \
+    "$3/differential-test.exe" "$3/differential-module.dll" "$3/differential-program.exe"; do
     [ -f "$file" ] || skip "$file is missing: build the host, win32 and win64 presets first"
 done
 
@@ -75,15 +94,19 @@ fi
 # host side checks along with every world.
 run() {
     local width=$1 locale=$3 codepage=$4 began=$SECONDS
-    local program module
-    program=$(wine_windows_path "$2/differential-test.exe")
+    local test module program
+    test=$(wine_windows_path "$2/differential-test.exe")
     module=$(wine_windows_path "$2/differential-module.dll")
+    program=$(wine_windows_path "$2/differential-program.exe")
     echo "== $width-bit build, code page $codepage, $count worlds from $first"
     (cd "$work/disc" && LC_ALL=$locale LOCPATH=$work/locales timeout --kill-after=10 3600 "$wine64" \
-        "$program" "$first" "$count" "$codepage" "$module" </dev/null >"$work/wine$width.txt")
+        "$test" "$first" "$count" "$codepage" "$module" "$program" </dev/null >"$work/wine$width.txt")
     local code=$?
     echo "Wine side: ended with $code after $((SECONDS - began)) s"
-    "$host_side" "$first" "$count" "$codepage" "$work/wine$width.txt"
+    if [ -n "${AUTORUN_DIFFERENTIAL_KEEP:-}" ]; then
+        mkdir -p "$AUTORUN_DIFFERENTIAL_KEEP" && cp "$work/wine$width.txt" "$AUTORUN_DIFFERENTIAL_KEEP/"
+    fi
+    "$host_side" "$first" "$count" "$codepage" "$work/wine$width.txt" "$minimum"
     local compared=$?
     if [ $code -ne 0 ]; then
         echo "FAIL: the $width-bit test program ended with $code"

@@ -4,16 +4,11 @@
 #include <string.h>
 #include <strings.h>
 
-#include "actions/actions.h"
-#include "actions/launch.h"
-#include "install/install.h"
-#include "launcher/launcher.h"
-
 const int WorldExitCodes[WORLD_EXIT_CODES] = {0, 3, 255};
 
-FILE *RecordFile;
-
 // splitmix64: the same numbers from the same world number on every build.
+// C++ leaves the order of a call's arguments open, so no call takes two
+// draws among its arguments: each draw has a statement of its own.
 static unsigned long long RandomState;
 
 static unsigned Random(unsigned below)
@@ -46,12 +41,30 @@ static void Append(char *to, size_t size, const char *text)
     }
 }
 
+static unsigned OtherCase(unsigned code, bool *same);
+static bool IsLeadByte(char c);
+
+// One character of text and where the next begins, folded as Windows folds
+// file names: of a case pair, the lower code.
+static unsigned Folded(const char **at)
+{
+    unsigned code = (unsigned char)**at;
+    if (IsLeadByte(**at) && (*at)[1] != '\0') {
+        code = code * 256 + (unsigned char)(*at)[1];
+        (*at)++;
+    }
+    (*at)++;
+    if (code >= 'A' && code <= 'Z')
+        return code + 32;
+    bool same;
+    unsigned other = code >= 0x80 ? OtherCase(code, &same) : 0;
+    return other != 0 && same && other < code ? other : code;
+}
+
 static bool EqualIgnoringCase(const char *a, const char *b)
 {
-    for (; *a != '\0' && *b != '\0'; a++, b++) {
-        char x = *a >= 'A' && *a <= 'Z' ? (char)(*a + 32) : *a;
-        char y = *b >= 'A' && *b <= 'Z' ? (char)(*b + 32) : *b;
-        if (x != y)
+    while (*a != '\0' && *b != '\0') {
+        if (Folded(&a) != Folded(&b))
             return false;
     }
     return *a == *b;
@@ -91,6 +104,12 @@ static bool Exists(const char *path)
     return false;
 }
 
+static bool IsLeadByte(char c)
+{
+    unsigned char byte = (unsigned char)c;
+    return W->codePage == 932 && ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC));
+}
+
 static bool AddEntry(const char *folder, const char *name, EntryKind kind)
 {
     if (W->entryCount == WORLD_MAX_ENTRIES)
@@ -102,11 +121,108 @@ static bool AddEntry(const char *folder, const char *name, EntryKind kind)
         return false;
     WorldEntry &entry = W->entries[W->entryCount++];
     snprintf(entry.path, sizeof entry.path, "%s", path);
+    // A text file named like a DOS program or a batch file is cmd's or the
+    // DOS subsystem's to run (Wine has one, 64-bit Windows none), not the
+    // launcher's concern: such names are programs.
+    size_t length = strlen(path);
+    static const char *const Runnable[] = {".com", ".bat", ".cmd"};
+    for (const char *extension : Runnable) {
+        if (kind == ENTRY_FILE && length > 4 && strcasecmp(path + length - 4, extension) == 0)
+            kind = ENTRY_PROGRAM;
+    }
     entry.kind = kind;
     entry.exitCode = WorldExitCodes[Random(WORLD_EXIT_CODES)];
     if (kind == ENTRY_FOLDER)
         snprintf(Folders[FolderCount++], WORLD_TEXT, "%s", path);
     return true;
+}
+
+// The other case of a character of the code page beyond ASCII, as Windows
+// folds file names (same), or for a sign that has none the character a
+// wrong fold would take for its pair (not same). Double-byte characters as
+// lead * 256 + trail; 0: none.
+static unsigned OtherCase(unsigned code, bool *same)
+{
+    *same = true;
+    if (W->codePage == 1252) {
+        if ((code >= 0xC0 && code <= 0xDE && code != 0xD7) || code == 0x8A || code == 0x8C || code == 0x8E)
+            return code >= 0xC0 ? code + 0x20 : code + 0x10;
+        if ((code >= 0xE0 && code <= 0xFE && code != 0xF7) || code == 0x9A || code == 0x9C || code == 0x9E)
+            return code >= 0xE0 ? code - 0x20 : code - 0x10;
+        if (code == 0x9F || code == 0xFF)
+            return code == 0x9F ? 0xFF : 0x9F;
+        *same = false;
+        // The multiplication and division signs and the sharp s stand where
+        // letters' pairs stand; the quotes and dashes beside the caron letters.
+        static const unsigned Signs[][2] = {{0xD7, 0xF7}, {0xF7, 0xD7}, {0xDF, 0xFF}, {0x8B, 0x9B}, {0x9B, 0x8B},
+                                            {0x84, 0x94}, {0x96, 0x86}, {0xAA, 0xBA}, {0xB5, 0x95}};
+        for (const unsigned *sign : Signs) {
+            if (sign[0] == code)
+                return sign[1];
+        }
+        return 0;
+    }
+    // Code page 932: the full-width Latin, Greek and Cyrillic letters.
+    if (code >= 0x8260 && code <= 0x8279)
+        return code + 0x21;
+    if (code >= 0x8281 && code <= 0x829A)
+        return code - 0x21;
+    if (code >= 0x839F && code <= 0x83B6)
+        return code + 0x20;
+    if (code >= 0x83BF && code <= 0x83D6)
+        return code - 0x20;
+    // The lower-case Cyrillic row steps over the trail byte 0x7F.
+    if (code >= 0x8440 && code <= 0x8460)
+        return 0x8470 + (code - 0x8440) + (code >= 0x844F ? 1 : 0);
+    if (code >= 0x8470 && code <= 0x8491 && code != 0x847F)
+        return 0x8440 + (code - 0x8470) - (code >= 0x8480 ? 1 : 0);
+    *same = false;
+    // Small and large kana are no case pair.
+    if (code >= 0x829F && code <= 0x82A8)
+        return code % 2 == 1 ? code + 1 : code - 1;
+    if (code >= 0x8340 && code <= 0x8349)
+        return code % 2 == 0 ? code + 1 : code - 1;
+    if (code >= 0xA7 && code <= 0xAB)
+        return code + 10;
+    return 0;
+}
+
+// A character of the code page beyond ASCII: in 1252 any byte that names
+// one; in 932 a letter with a case pair or a kana without one.
+static unsigned AnyCharacter(void)
+{
+    // Half of them where a wrong fold is likeliest: the ends of each row of
+    // letters, the signs among them, the letters outside the rows.
+    static const unsigned Edges1252[] = {0xD7, 0xF7, 0xDF, 0xFF, 0x9F, 0x8A, 0x9A, 0x8C, 0x9C, 0x8E,
+                                         0x9E, 0xC0, 0xDE, 0xE0, 0xFE, 0x8B, 0x9B, 0xB5, 0xAA};
+    static const unsigned Edges932[] = {0x8260, 0x8279, 0x8281, 0x829A, 0x839F, 0x83B6, 0x83BF, 0x83D6, 0x8440, 0x844E,
+                                        0x844F, 0x8460, 0x8470, 0x847E, 0x8480, 0x8491, 0x829F, 0x8340, 0xA7};
+    if (Chance(50)) {
+        return W->codePage == 1252 ? Edges1252[Random(sizeof Edges1252 / sizeof Edges1252[0])]
+                                   : Edges932[Random(sizeof Edges932 / sizeof Edges932[0])];
+    }
+    if (W->codePage == 1252) {
+        for (;;) {
+            unsigned code = 0x80 + Random(0x80);
+            if (code != 0x81 && code != 0x8D && code != 0x8F && code != 0x90 && code != 0x9D && code != 0xA0)
+                return code;
+        }
+    }
+    static const unsigned Rows[][2] = {{0x8260, 26}, {0x8281, 26}, {0x839F, 24}, {0x83BF, 24}, {0x8440, 33},
+                                       {0x8470, 15}, {0x8480, 18}, {0x829F, 82}, {0x8340, 63}, {0xA7, 5}, {0xB1, 10}};
+    const unsigned *row = Rows[Random(sizeof Rows / sizeof Rows[0])];
+    return row[0] + Random(row[1]);
+}
+
+static size_t PutCharacter(char *to, unsigned code)
+{
+    if (code > 0xFF) {
+        to[0] = (char)(code >> 8);
+        to[1] = (char)(code & 0xFF);
+        return 2;
+    }
+    to[0] = (char)code;
+    return 1;
 }
 
 static const char *FolderName(void)
@@ -115,6 +231,19 @@ static const char *FolderName(void)
         return PICK(DoubleByteFolders);
     if (W->codePage == 1252 && Chance(10))
         return PICK(WesternFolders);
+    if (Chance(12)) {
+        // Letters and signs of the code page, for other spellings to fold.
+        static char letters[16];
+        size_t length = 0;
+        letters[length++] = 'L';
+        unsigned count = 1 + Random(3);
+        for (unsigned i = 0; i < count; i++) {
+            unsigned code = AnyCharacter();
+            length += PutCharacter(letters + length, code);
+        }
+        letters[length] = '\0';
+        return letters;
+    }
     if (Chance(5)) {
         static char longName[200];
         unsigned length = 40 + Random(150);
@@ -143,25 +272,46 @@ static const char *FolderOn(char drive)
 
 // Another spelling of a path that names the same thing on Windows: other
 // letter case, a lower-case drive, separators doubled, "/" for "\", "." and
-// ".." steps, one dot after a folder's name, or a separator at the end.
-static void Respell(const char *path, char *out, size_t size)
+// ".." steps, one dot after a folder's name, a separator at the end, or one
+// more separator before a server's name. With elsewhere it may name another
+// thing too: a sign taken for a letter's pair, a trail byte changed.
+static void Respell(const char *path, char *out, size_t size, bool elsewhere)
 {
     char text[WORLD_TEXT * 2] = "";
     unsigned how = Random(12);
     size_t length = strlen(path);
+    // A path with letters or signs beyond ASCII is spelled in other case
+    // more often: that is where folds go wrong.
+    bool beyond = false;
+    for (size_t i = 0; i < length; i++)
+        beyond = beyond || (unsigned char)path[i] >= 0x80;
+    if (beyond && Chance(40))
+        how = 0;
     // The share's name stays as it is: how Wine reaches a share is its own.
     size_t kept = strncmp(path, WORLD_SHARE, strlen(WORLD_SHARE)) == 0 ? strlen(WORLD_SHARE) : 0;
-    memcpy(text, path, kept);
-    size_t o = kept;
+    size_t o = 0;
+    if (kept != 0 && how == 11)
+        text[o++] = Chance(50) ? '\\' : '/';
+    memcpy(text + o, path, kept);
+    o += kept;
     for (size_t i = kept; i < length && o + 8 < sizeof text; i++) {
         char c = path[i];
-        bool lead = W->codePage == 932 && (((unsigned char)c >= 0x81 && (unsigned char)c <= 0x9F) ||
-                                           ((unsigned char)c >= 0xE0 && (unsigned char)c <= 0xFC));
-        if (lead && i + 1 < length) {
-            char trail = path[++i];
-            // A trail byte in "A" to "Z" changed to lower case makes another
-            // character, not the same one in another case.
-            if (how == 0 && trail >= 'A' && trail <= 'Z' && Chance(50))
+        bool lead = IsLeadByte(c);
+        unsigned code = (unsigned char)c;
+        if (lead && i + 1 < length)
+            code = code * 256 + (unsigned char)path[++i];
+        bool same;
+        unsigned other = how == 0 && code >= 0x80 ? OtherCase(code, &same) : 0;
+        if (other != 0 && (same || elsewhere) && Chance(75)) {
+            o += PutCharacter(text + o, other);
+            continue;
+        }
+        if (code > 0xFF) {
+            char trail = (char)(code & 0xFF);
+            // A katakana's trail byte in "A" to "Z" changed to lower case
+            // makes another katakana, not the same one in another case (in
+            // other rows no character).
+            if (how == 0 && elsewhere && c == '\x83' && trail >= 'A' && trail <= 'Z' && Chance(50))
                 trail = (char)(trail + 32);
             text[o++] = c;
             text[o++] = trail;
@@ -171,8 +321,6 @@ static void Respell(const char *path, char *out, size_t size)
             c = (char)(c - 32);
         else if (how == 0 && c >= 'A' && c <= 'Z' && Chance(50))
             c = (char)(c + 32);
-        else if (how == 0 && W->codePage == 1252 && (unsigned char)c == 0xE9)
-            c = (char)0xC9;
         else if (how == 1 && i == 0 && c >= 'A' && c <= 'Z')
             c = (char)(c + 32);
         if (c == '\\' && how == 2 && i > 2 && i > kept) {
@@ -216,8 +364,10 @@ static void MakeFiles(void)
     snprintf(Folders[2], WORLD_TEXT, "%s", WORLD_SHARE);
     FolderCount = 3;
     int folders = 2 + (int)Random(8);
-    for (int i = 0; i < folders; i++)
-        AddEntry(AnyFolder(), FolderName(), ENTRY_FOLDER);
+    for (int i = 0; i < folders; i++) {
+        const char *parent = AnyFolder();
+        AddEntry(parent, FolderName(), ENTRY_FOLDER);
+    }
     // The disc's launcher, and often its language folders.
     const char *disc = Chance(70) ? "D:\\" : (Chance(50) ? FolderOn('D') : AnyFolder());
     snprintf(W->modulePath, sizeof W->modulePath, "%s%s%s", disc, disc[strlen(disc) - 1] == '\\' ? "" : "\\",
@@ -235,14 +385,18 @@ static void MakeFiles(void)
         if (launcher[2] == '\0')
             Append(launcher, sizeof launcher, "\\");
         const char *language = PICK(LanguageFolders);
-        if (AddEntry(launcher, language, ENTRY_FOLDER))
-            AddEntry(Folders[FolderCount - 1], Chance(85) ? "setup.exe" : "SETUP.EXE",
-                     Chance(85) ? ENTRY_PROGRAM : (Chance(50) ? ENTRY_FOLDER : ENTRY_FILE));
+        if (AddEntry(launcher, language, ENTRY_FOLDER)) {
+            const char *setup = Chance(85) ? "setup.exe" : "SETUP.EXE";
+            EntryKind kind = Chance(85) ? ENTRY_PROGRAM : (Chance(50) ? ENTRY_FOLDER : ENTRY_FILE);
+            AddEntry(Folders[FolderCount - 1], setup, kind);
+        }
     }
     int programs = (int)Random(7);
     for (int i = 0; i < programs; i++) {
         unsigned kind = Random(10);
-        AddEntry(AnyFolder(), PICK(ProgramNames), kind < 7 ? ENTRY_PROGRAM : (kind < 9 ? ENTRY_FILE : ENTRY_FOLDER));
+        const char *folder = AnyFolder();
+        const char *name = PICK(ProgramNames);
+        AddEntry(folder, name, kind < 7 ? ENTRY_PROGRAM : (kind < 9 ? ENTRY_FILE : ENTRY_FOLDER));
     }
 }
 
@@ -252,14 +406,19 @@ static void SomePath(char *out, size_t size)
 {
     unsigned how = Random(10);
     if (how < 5 && W->entryCount > 0) {
-        Respell(W->entries[Random(W->entryCount)].path, out, size);
+        Respell(W->entries[Random(W->entryCount)].path, out, size, true);
     } else if (how < 7) {
-        Respell(AnyFolder(), out, size);
+        Respell(AnyFolder(), out, size, true);
     } else if (how == 7) {
         snprintf(out, size, "%s", Chance(50) ? "C:\\Missing\\tervalon.exe" : "Q:\\bin");
     } else if (how == 8 && Chance(50)) {
-        static const char *const Network[] = {"\\\\server\\share\\bin", "//server/share/bin", "\\\\none\\share\\bin",
-                                              "\\\\server\\other"};
+        // Other servers and shares; names no name may hold; separators
+        // before a server's name, which run together.
+        static const char *const Network[] = {
+            "\\\\server\\share\\bin", "//server/share/bin", "\\\\none\\share\\bin", "\\\\server\\other",
+            "\\\\ser|ver\\share\\bin", "\\\\server\\sh<re", "\\\\se?ver\\share", "\\\\server\\sha*e\\bin",
+            "\\\\server>\\share", "\\\\\\server\\share\\bin", "//\\server\\share", "\\/\\server\\share\\",
+        };
         snprintf(out, size, "%s", PICK(Network));
     } else {
         // Relative to the current folder or to a drive's own.
@@ -275,7 +434,7 @@ static void PathEntry(char *entry, size_t size)
     // Room for a folder and two quotes.
     char text[WORLD_TEXT + 2] = "";
     if (how < 8) {
-        Respell(AnyFolder(), text, sizeof text);
+        Respell(AnyFolder(), text, sizeof text, true);
     } else if (how < 10) {
         SomePath(text, sizeof text);
     } else if (how == 10) {
@@ -283,11 +442,15 @@ static void PathEntry(char *entry, size_t size)
     } else if (how == 11) {
         // Quoted, whole or in part.
         char folder[WORLD_TEXT];
-        Respell(AnyFolder(), folder, sizeof folder);
+        Respell(AnyFolder(), folder, sizeof folder, true);
         if (Chance(50)) {
             snprintf(text, sizeof text, "\"%s\"", folder);
         } else {
-            size_t cut = strlen(folder) / 2;
+            // At a character's start: a quote inside a double-byte
+            // character makes bytes that name no text.
+            size_t cut = 0;
+            while (cut < strlen(folder) / 2)
+                cut += IsLeadByte(folder[cut]) && folder[cut + 1] != '\0' ? 2 : 1;
             snprintf(text, sizeof text, "%.*s\"%s\"", (int)cut, folder, folder + cut);
         }
     } else if (how == 12) {
@@ -340,7 +503,7 @@ static bool HasHighByte(const char *text)
 static void MakeDirectories(void)
 {
     const char *folder = AnyFolder();
-    Respell(folder, W->currentDirectory, sizeof W->currentDirectory);
+    Respell(folder, W->currentDirectory, sizeof W->currentDirectory, false);
     // A spelling that names no folder on its own, or another folder (a
     // changed trail byte): the folder as it is.
     size_t length = strlen(W->currentDirectory);
@@ -377,7 +540,7 @@ static void MakeUninstall(void)
     char program[WORLD_TEXT];
     char folder[WORLD_TEXT];
     SomePath(program, sizeof program);
-    Respell(AnyFolder(), folder, sizeof folder);
+    Respell(AnyFolder(), folder, sizeof folder, true);
     static const char *const Shapes[] = {"%s -a%s\\INSTALL.LOG -b", "%s -a%s\\ -b%s", "%s", "%s -%s",
                                          "%s -a%s", "%s -:%s -b"};
     unsigned which = Random(sizeof Shapes / sizeof Shapes[0]);
@@ -426,7 +589,7 @@ static void MakeRequest(void)
         unsigned how = Random(10);
         if (how < 5) {
             char name[WORLD_TEXT];
-            Respell(PICK(BareNames), name, sizeof name);
+            Respell(PICK(BareNames), name, sizeof name, true);
             snprintf(W->name, sizeof W->name, "%s", name);
         } else if (how < 8) {
             SomePath(W->name, sizeof W->name);
@@ -446,179 +609,6 @@ static void MakeRequest(void)
     }
 }
 
-static bool Mentions(const char *wanted)
-{
-    char value[WORLD_VALUE_BYTES + 1];
-    memcpy(value, W->value, (size_t)W->valueLength);
-    value[W->valueLength] = '\0';
-    for (int i = 0; i < W->valueLength; i++) {
-        if (value[i] == '\0')
-            value[i] = ' ';
-    }
-    const char *texts[] = {W->path, W->name, W->currentDirectory, W->driveVariables[0], W->driveVariables[1],
-                           W->modulePath, value};
-    for (const char *text : texts) {
-        if (strstr(text, wanted) != NULL)
-            return true;
-    }
-    return false;
-}
-
-static bool IsSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
-
-// Where a path may begin: the start of a text, or after a ";", a quote, a
-// space or a "-" (in "PATH", a name or an uninstall command).
-static bool NetworkPathAt(const char *text, const char *at)
-{
-    return IsSeparator(at[0]) && IsSeparator(at[1]) && (at == text || strchr(";\" -", at[-1]) != NULL);
-}
-
-static bool NetworkPathIn(const char *text)
-{
-    for (const char *at = text; at[0] != '\0'; at++) {
-        if (NetworkPathAt(text, at))
-            return true;
-    }
-    return false;
-}
-
-// Whether "PATH" holds an entry that is one separator alone.
-static bool SeparatorEntryIn(const char *path)
-{
-    for (const char *at = path; at[0] != '\0'; at++) {
-        bool starts = at == path || at[-1] == ';' || at[-1] == '"';
-        bool ends = at[1] == '\0' || at[1] == ';' || at[1] == '"';
-        if (starts && ends && IsSeparator(at[0]))
-            return true;
-    }
-    return false;
-}
-
-// Whether text holds a network path other than the share: "\\server\share"
-// with either separator, followed by a separator or the end.
-static bool OtherShareIn(const char *text, bool programName)
-{
-    for (const char *at = text; at[0] != '\0'; at++) {
-        if (!NetworkPathAt(text, at))
-            continue;
-        const char *name = at + 2;
-        if (strncasecmp(name, "server", 6) != 0 || !IsSeparator(name[6]) || strncasecmp(name + 7, "share", 5) != 0)
-            return true;
-        // A program's name that ends with the share's gets an extension.
-        char after = name[12];
-        if ((after == '\0' && programName) || (after != '\0' && !IsSeparator(after) && after != ';' && after != '"'))
-            return true;
-    }
-    return false;
-}
-
-static bool NamesOtherShare(void)
-{
-    char value[WORLD_VALUE_BYTES + 1];
-    memcpy(value, W->value, (size_t)W->valueLength);
-    value[W->valueLength] = '\0';
-    return OtherShareIn(W->path, false) || OtherShareIn(W->currentDirectory, false) ||
-           OtherShareIn(W->name, W->request == REQUEST_SPAWN || W->request == REQUEST_START) ||
-           OtherShareIn(value, true);
-}
-
-// The drive of the folder Play changes to: the byte before the first ":"
-// of the first option.
-static char InstallDrive(void)
-{
-    if (W->uninstall != UNINSTALL_VALUE)
-        return 'C';
-    const char *dash = (const char *)memchr(W->value, '-', (size_t)W->valueLength);
-    const char *end = (const char *)W->value + W->valueLength;
-    for (const char *at = dash != NULL ? dash + 1 : end; at < end && *at != '\0' && *at != '-'; at++) {
-        if (*at == ':')
-            return at[-1];
-    }
-    return 'C';
-}
-
-// An upper bound of the longest name the program may test: the name it
-// looks for, with an extension, behind the longest "PATH" entry.
-static size_t LongestProbe(void)
-{
-    size_t name = strlen(W->name);
-    if (W->request == REQUEST_DIRECTORY)
-        return name;
-    if (W->request == REQUEST_PLAY)
-        name = strlen(PRODUCT_PROGRAM);
-    else if (W->request == REQUEST_INSTALL)
-        name = strlen(SETUP_PROGRAM);
-    else if (W->request == REQUEST_UNINSTALL)
-        name = W->valueLength;
-    size_t longest = 0;
-    size_t entry = 0;
-    for (const char *at = W->hasPath ? W->path : ""; ; at++) {
-        if (*at == ';' || *at == '\0') {
-            longest = entry > longest ? entry : longest;
-            entry = 0;
-        } else {
-            entry++;
-        }
-        if (*at == '\0')
-            break;
-    }
-    return longest + 1 + name + 4;
-}
-
-// Worlds on which Wine departs from Windows, by name; the evidence is where
-// each is named.
-static void Judge(void)
-{
-    W->leftOut = NULL;
-    // A drive letter that names no drive: Windows finds no "\??\Q:" link
-    // and fails with ERROR_PATH_NOT_FOUND (3), as the substitute does; Wine
-    // answers ERROR_FILE_NOT_FOUND (2) for the drive's root folder.
-    char drive = InstallDrive();
-    if (Mentions("Q:") || (W->request == REQUEST_PLAY && strchr("CDcd", drive) == NULL))
-        W->leftOut = "a drive that does not exist, where Wine's error is 2 and Windows' 3";
-    // No redirector answers for another server or share: Windows fails with
-    // ERROR_BAD_NETPATH (53) or ERROR_BAD_NET_NAME (67); Wine, whose shares
-    // are folders of the prefix, with ERROR_PATH_NOT_FOUND (3).
-    if (NamesOtherShare())
-        W->leftOut = "a server or share that does not exist, where Wine's error is 3 and Windows' 53 or 67";
-    // Windows takes a run of separators after the share's name for one
-    // (documented with its path rules); Wine refuses the path (123).
-    if (Mentions(WORLD_SHARE "\\\\") || Mentions("//server/share//"))
-        W->leftOut = "separators that run together after the share's name, a path Wine refuses";
-    // GetModuleFileNameA of a module loaded from a share gives
-    // "\\server\share\...": Wine gives "UNC\server\share\...", its
-    // device path with the "\??\" cut off.
-    if (strncmp(W->modulePath, WORLD_SHARE, strlen(WORLD_SHARE)) == 0)
-        W->leftOut = "a launcher on a share, whose module path Wine spells UNC\\server\\share";
-    // The ANSI calls of Windows take a path of fewer than MAX_PATH
-    // characters ("In the ANSI version of this function, the name is
-    // limited to MAX_PATH characters") and fail with 206; Wine takes any.
-    if (LongestProbe() >= MAX_PATH)
-        W->leftOut = "a probe of MAX_PATH characters or more, which Wine takes and Windows' ANSI calls refuse";
-    // SpawnAndWait joins every "PATH" entry with the whole name: a name
-    // that begins with a separator behind a network entry, or behind an
-    // entry that is a separator alone, makes a network path of separators
-    // that run together, or of a server without a share. Windows takes such
-    // a run for one separator (documented with its path rules) and refuses
-    // a server without a share (123); Wine refuses the one and looks for the
-    // other among the folders of its prefix.
-    const char *value = (const char *)W->value;
-    bool separatorFirst = IsSeparator(W->name[0]) || (W->uninstall == UNINSTALL_VALUE && IsSeparator(value[0]));
-    bool oneSeparatorFirst = (IsSeparator(W->name[0]) && !IsSeparator(W->name[1])) ||
-                             (W->uninstall == UNINSTALL_VALUE && IsSeparator(value[0]) && !IsSeparator(value[1]));
-    if (W->hasPath && ((separatorFirst && NetworkPathIn(W->path)) || (oneSeparatorFirst && SeparatorEntryIn(W->path))))
-        W->leftOut = "a name that begins with a separator behind a network entry of PATH, which Wine resolves its own way";
-    // GetEnvironmentVariableA returns the length in bytes of the ANSI text
-    // and stores that many bytes and the zero: Wine 8 counts characters in
-    // code page 932 and cuts the value short by one byte for each
-    // double-byte character. Read with the wide call, the same value is whole.
-    if (W->codePage == 932 && W->hasPath && HasHighByte(W->path))
-        W->leftOut = "a double-byte character in PATH, which Wine's GetEnvironmentVariableA cuts short";
-}
-
 void MakeWorld(unsigned long number, int codePage, World *world)
 {
     memset(world, 0, sizeof *world);
@@ -632,201 +622,5 @@ void MakeWorld(unsigned long number, int codePage, World *world)
     MakeDirectories();
     MakeUninstall();
     MakeRequest();
-    Judge();
-}
-
-// Text as a quoted line: bytes outside printable ASCII, and the quote, as \xNN.
-static void Quoted(const char *text)
-{
-    fputc('"', RecordFile);
-    for (const unsigned char *at = (const unsigned char *)text; *at != '\0'; at++) {
-        if (*at < 0x20 || *at >= 0x7F || *at == '"')
-            fprintf(RecordFile, "\\x%02X", *at);
-        else
-            fputc(*at, RecordFile);
-    }
-    fputc('"', RecordFile);
-}
-
-void RecordWorld(const World *world)
-{
-    fprintf(RecordFile, "world %lu\n", world->number);
-    if (world->uninstall == UNINSTALL_VALUE)
-        fprintf(RecordFile, "uninstall value of type %lu, %d bytes\n", (unsigned long)world->valueType,
-                world->valueLength);
-}
-
-void RecordLeftOut(const World *world)
-{
-    fprintf(RecordFile, "world %lu left out: %s\n", world->number, world->leftOut);
-}
-
-void RecordProbe(const char *path, DWORD attributes, DWORD error)
-{
-    fputs("probe ", RecordFile);
-    Quoted(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        fprintf(RecordFile, " missing, error %lu\n", (unsigned long)error);
-    else
-        fprintf(RecordFile, " %s\n", (attributes & FILE_ATTRIBUTE_DIRECTORY) ? "folder" : "file");
-}
-
-void RecordChangeDirectory(const char *path, BOOL done, DWORD error)
-{
-    fputs("change directory ", RecordFile);
-    Quoted(path);
-    if (done)
-        fputs(" done\n", RecordFile);
-    else
-        fprintf(RecordFile, " failed, error %lu\n", (unsigned long)error);
-}
-
-void RecordStart(const char *application, const char *commandLine, const char *directory, const char *driveVariable,
-                 bool started, DWORD codeOrError)
-{
-    fputs("start ", RecordFile);
-    Quoted(application);
-    fputs(" line ", RecordFile);
-    Quoted(commandLine);
-    fputs(" in ", RecordFile);
-    Quoted(directory);
-    fputs(" drive variable ", RecordFile);
-    Quoted(driveVariable);
-    if (started)
-        fprintf(RecordFile, " started, ends with %lu\n", (unsigned long)codeOrError);
-    else
-        fprintf(RecordFile, " failed, error %lu\n", (unsigned long)codeOrError);
-}
-
-void RecordExit(UINT code)
-{
-    fprintf(RecordFile, "exit %u\n", code);
-}
-
-void RecordLauncher(const char *launcherDir, int language)
-{
-    fputs("launcher ", RecordFile);
-    Quoted(launcherDir);
-    fprintf(RecordFile, " language %d\n", language);
-}
-
-void RecordInstallState(int state)
-{
-    fprintf(RecordFile, "install state %d", state);
-    if (state == INSTALL_FOUND) {
-        fputs(" text ", RecordFile);
-        Quoted(UninstallCommand.Text);
-        fputs(" program ", RecordFile);
-        Quoted(UninstallCommand.Program);
-        fputs(" first ", RecordFile);
-        Quoted(UninstallCommand.FirstOption);
-        fputs(" second ", RecordFile);
-        Quoted(UninstallCommand.SecondOption);
-        fputs(" folder ", RecordFile);
-        Quoted(InstallDir);
-    }
-    fputc('\n', RecordFile);
-}
-
-void RecordResult(int result)
-{
-    fprintf(RecordFile, "result %d\n", result);
-}
-
-void RecordAfter(const char *directory, const char *driveC, const char *driveD, int repaints)
-{
-    fputs("after: directory ", RecordFile);
-    Quoted(directory);
-    fputs(" =C: ", RecordFile);
-    Quoted(driveC);
-    fputs(" =D: ", RecordFile);
-    Quoted(driveD);
-    fprintf(RecordFile, " repaints %d\n", repaints);
-}
-
-void RecordEnd(unsigned long first, unsigned long count, unsigned long leftOut)
-{
-    fprintf(RecordFile, "end of the worlds %lu to %lu: %lu compared, %lu left out\n", first, first + count - 1,
-            count - leftOut, leftOut);
-}
-
-// The repaints the actions ask the menu for, only counted: start-up runs
-// without the menu's dialog.
-static int Repaints;
-static InstallState State;
-
-static void RunAction(int action)
-{
-    if (RunMenuAction(action))
-        Repaints++;
-}
-
-void RunStartUp(HINSTANCE module)
-{
-    Repaints = 0;
-    StartUp(module);
-    RecordLauncher(LauncherDir, CurrentLanguage);
-    State = QueryInstallState();
-    RecordInstallState(State);
-}
-
-// Argument 0 is the name, as the actions pass it.
-static int Spawn(const World *world)
-{
-    const char *name = world->name;
-    switch (world->argumentCount) {
-    case 0:
-        return SpawnAndWait(SPAWN_WAIT, name, name, ARGUMENTS_END);
-    case 1:
-        return SpawnAndWait(SPAWN_WAIT, name, name, world->arguments[0], ARGUMENTS_END);
-    case 2:
-        return SpawnAndWait(SPAWN_WAIT, name, name, world->arguments[0], world->arguments[1], ARGUMENTS_END);
-    default:
-        return SpawnAndWait(SPAWN_WAIT, name, name, world->arguments[0], world->arguments[1], world->arguments[2],
-                            ARGUMENTS_END);
-    }
-}
-
-static int Start(const World *world)
-{
-    const char *name = world->name;
-    switch (world->argumentCount) {
-    case 0:
-        return StartAndExit(name, name, ARGUMENTS_END);
-    case 1:
-        return StartAndExit(name, name, world->arguments[0], ARGUMENTS_END);
-    case 2:
-        return StartAndExit(name, name, world->arguments[0], world->arguments[1], ARGUMENTS_END);
-    default:
-        return StartAndExit(name, name, world->arguments[0], world->arguments[1], world->arguments[2], ARGUMENTS_END);
-    }
-}
-
-// Play and Uninstall only while the menu offers them.
-void RunRequest(const World *world)
-{
-    switch (world->request) {
-    case REQUEST_PLAY:
-    case REQUEST_UNINSTALL:
-        if (State == INSTALL_FOUND)
-            RunAction(world->request == REQUEST_PLAY ? ACTION_PLAY : ACTION_UNINSTALL);
-        break;
-    case REQUEST_INSTALL:
-        RunAction(ACTION_INSTALL);
-        break;
-    case REQUEST_SPAWN:
-        RecordResult(Spawn(world));
-        break;
-    case REQUEST_START:
-        RecordResult(Start(world));
-        break;
-    case REQUEST_DIRECTORY:
-        RecordResult(ChangeDirectory(world->name));
-        break;
-    }
-}
-
-int WorldRepaints(void)
-{
-    return Repaints;
+    Judge(world);
 }

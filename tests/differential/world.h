@@ -1,11 +1,14 @@
-// The worlds of the differential check: what exists on C: and on the disc
-// drive D:, the environment, the current folder, the uninstall entry, the
-// module path and language, and one request to the program. A world comes
-// from its number alone, so a disagreement is reproduced from the number.
-// Compiled twice: by the host build, which makes each world in the in-memory
-// substitute, and by the Windows builds, whose test program makes it for real
-// under Wine. Both print the same record (record lines below), which
-// compare.py sets side by side.
+// The worlds of the differential check: what exists on C:, on the disc
+// drive D: and on a share, the environment, the current folder, the
+// uninstall entry, the module path and language, and one request to the
+// program. A world comes from its number alone, so a disagreement is
+// reproduced from the number, on any build and with any compiler.
+// world.cpp makes a world, judge.cpp judges where Wine departs from Windows,
+// record.cpp runs the request and writes the record. Compiled twice: by the
+// host build, which makes each world in the in-memory substitute, and by the
+// Windows builds, whose test program makes it for real under Wine. Both
+// write the same record (record lines below); the host side sets the two
+// side by side, world by world.
 #ifndef AUTORUN_DIFFERENTIAL_WORLD_H
 #define AUTORUN_DIFFERENTIAL_WORLD_H
 
@@ -29,7 +32,7 @@
 enum EntryKind {
     ENTRY_FOLDER,
     ENTRY_FILE,     // text: no program
-    ENTRY_PROGRAM,  // "MZ" and the exit code the program ends with
+    ENTRY_PROGRAM,  // a program, or a batch file, that ends with exitCode
 };
 
 struct WorldEntry {
@@ -73,16 +76,21 @@ struct World {
     char name[WORLD_TEXT];  // the program or folder the request names
     int argumentCount;
     char arguments[WORLD_MAX_ARGUMENTS][WORLD_TEXT];
-    // The reason the world stays out of the comparison, or NULL.
-    const char *leftOut;
+    // One bit for each reason (judge.cpp) the world's record stays out of
+    // the comparison; 0 compares it. Such a world still runs on both sides.
+    unsigned leftOut;
 };
 
-// The program files' exit codes; the Windows side keeps an ended process
-// for each.
+// The program files' exit codes.
 #define WORLD_EXIT_CODES 3
 extern const int WorldExitCodes[WORLD_EXIT_CODES];
 
 void MakeWorld(unsigned long number, int codePage, World *world);
+
+// judge.cpp: sets world->leftOut. The reasons, by bit.
+void Judge(World *world);
+#define WORLD_REASONS 1
+extern const char *const LeftOutReasons[WORLD_REASONS];
 
 // Both sides run a world alike: start-up from the module (its path is the
 // world's module path), the installation record, then the request, which
@@ -98,7 +106,9 @@ extern FILE *RecordFile;
 void RecordWorld(const World *world);
 void RecordProbe(const char *path, DWORD attributes, DWORD error);
 void RecordChangeDirectory(const char *path, BOOL done, DWORD error);
-// started: the exit code the program will end with; else the error.
+// How a program was started, as it saw it: its command line, its folder and
+// the per-drive variable of that folder; started: the exit code it ended
+// with; else the error.
 void RecordStart(const char *application, const char *commandLine, const char *directory, const char *driveVariable,
                  bool started, DWORD codeOrError);
 void RecordExit(UINT code);
@@ -106,7 +116,6 @@ void RecordLauncher(const char *launcherDir, int language);
 void RecordInstallState(int state);
 void RecordResult(int result);
 void RecordAfter(const char *directory, const char *driveC, const char *driveD, int repaints);
-void RecordLeftOut(const World *world);
 void RecordEnd(unsigned long first, unsigned long count, unsigned long leftOut);
 
 #endif

@@ -28,9 +28,11 @@ static bool IsUnc(const std::string &path)
     return path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
 }
 
+// Any character before a ":" names a drive, as Windows reads a path: "-:"
+// is a drive that does not exist, not a relative name.
 static bool HasDrive(const std::string &path)
 {
-    return path.size() >= 2 && path[1] == ':' && isalpha((unsigned char)path[0]);
+    return path.size() >= 2 && path[1] == ':' && !IsSeparator(path[0]);
 }
 
 // Splits at separators, stepping whole characters of the code page. Each
@@ -188,18 +190,34 @@ static bool FullPath(const std::string &path, std::string *full)
     return true;
 }
 
+// The lower case of a double-byte letter of code page 932, as its trail
+// byte: the full-width Latin, Greek and Cyrillic capitals, whose lower-case
+// row steps over the trail byte 0x7F. Other characters keep their trail.
+static unsigned char LowerTrail(unsigned char lead, unsigned char trail)
+{
+    if (lead == 0x82 && trail >= 0x60 && trail <= 0x79)
+        return (unsigned char)(trail + 0x21);
+    if (lead == 0x83 && trail >= 0x9F && trail <= 0xB6)
+        return (unsigned char)(trail + 0x20);
+    if (lead == 0x84 && trail >= 0x40 && trail <= 0x60)
+        return (unsigned char)(trail + 0x30 + (trail >= 0x4F ? 1 : 0));
+    return trail;
+}
+
 // The key a path is found by: its letters in one case, as Windows compares
 // file names. Whole characters of the code page, so that a trail byte that
 // looks like a letter stays as it is; in 1252 the accented letters too
-// (Windows folds "É" and "é" alike). Double-byte characters are kept as
-// they are.
+// (Windows folds "É" and "é" alike), in 932 the full-width, Greek and
+// Cyrillic ones.
 static std::string FileKey(const std::string &full)
 {
     std::string key = full;
     for (char *at = &key[0]; *at != '\0';) {
         char *next = CharNextA(at);
         unsigned char c = (unsigned char)*at;
-        if (next == at + 1 && c >= 'A' && c <= 'Z')
+        if (next == at + 2)
+            at[1] = (char)LowerTrail(c, (unsigned char)at[1]);
+        else if (c >= 'A' && c <= 'Z')
             *at = (char)(c + 32);
         else if (next == at + 1 && Host.codePage == 1252 && c >= 0xC0 && c <= 0xDE && c != 0xD7)
             *at = (char)(c + 32);
@@ -268,6 +286,15 @@ void HostSetPathError(const std::string &path, DWORD error)
         Host.pathErrors[FileKey(full)] = error;
 }
 
+// Whether a share of the server of a share's root exists: then the share
+// alone is missing, else the server.
+static bool ServerExists(const std::string &root)
+{
+    std::string server = FileKey(root.substr(0, root.find('\\', 2) + 1));
+    auto next = Host.files.lower_bound(server);
+    return next != Host.files.end() && next->first.compare(0, server.size(), server) == 0;
+}
+
 // The entry path names, or null and the error Windows gives.
 HostFile *HostLookup(const std::string &path, DWORD *error, std::string *full)
 {
@@ -281,6 +308,12 @@ HostFile *HostLookup(const std::string &path, DWORD *error, std::string *full)
     auto failing = Host.pathErrors.find(FileKey(*full));
     if (failing != Host.pathErrors.end()) {
         *error = failing->second;
+        return nullptr;
+    }
+    // A drive that does not exist: the system finds no such device before
+    // it looks at any name.
+    if (!IsUnc(root) && FindFile(root + "\\") == nullptr) {
+        *error = ERROR_PATH_NOT_FOUND;
         return nullptr;
     }
     if (HasInvalidCharacter(root, parts)) {
@@ -297,7 +330,7 @@ HostFile *HostLookup(const std::string &path, DWORD *error, std::string *full)
         return file;
     HostFile *folder = parts.empty() ? nullptr : FindFile(JoinPath(root, parts, parts.size() - 1));
     if (IsUnc(root) && FindFile(root) == nullptr)
-        *error = ERROR_BAD_NETPATH;
+        *error = ServerExists(root) ? ERROR_BAD_NET_NAME : ERROR_BAD_NETPATH;
     else if (folder != nullptr && (folder->attributes & FILE_ATTRIBUTE_DIRECTORY))
         *error = ERROR_FILE_NOT_FOUND;
     else
