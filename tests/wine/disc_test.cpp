@@ -100,20 +100,6 @@ std::string Sha256(const std::string &path)
     return output.substr(0, output.find(' '));
 }
 
-// What Wine shows of a Windows process: its command line as /proc gives it
-// (the Windows one) and its Unix working folder.
-std::string CommandLineOf(pid_t pid)
-{
-    std::string line = ReadFile("/proc/" + std::to_string(pid) + "/cmdline").value_or("");
-    while (!line.empty() && line.back() == '\0')
-        line.pop_back();
-    for (char &c : line) {
-        if (c == '\0')
-            c = ' ';
-    }
-    return line;
-}
-
 // The program file mapped at the image base of a 32-bit process.
 std::string ImageOf(pid_t pid)
 {
@@ -124,12 +110,6 @@ std::string ImageOf(pid_t pid)
             return line.substr(line.find('/'));
     }
     return "(none)";
-}
-
-std::string UnixDirOf(pid_t pid)
-{
-    std::error_code error;
-    return fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd", error).string();
 }
 
 // What a started program runs, with which command line, in which folder

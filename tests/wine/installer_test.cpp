@@ -28,40 +28,11 @@ const char *const PRODUCT_TITLE = "Tervalon";
 // uninstaller's own business.
 const char *const ENTRY_FORM = "C:\\TERVALON\\UNINST.EXE -aC:\\TERVALON\\INSTALL.LOG -b";
 
-// What Wine shows of a Windows process: its command line as /proc gives it,
-// whether a program file is mapped into it, and its Unix working folder.
-std::string CommandLineOf(pid_t pid)
-{
-    std::string line = ReadFile("/proc/" + std::to_string(pid) + "/cmdline").value_or("");
-    while (!line.empty() && line.back() == '\0')
-        line.pop_back();
-    for (char &c : line) {
-        if (c == '\0')
-            c = ' ';
-    }
-    return line;
-}
-
+// Whether a program file is mapped into a Windows process.
 bool Maps(pid_t pid, const std::string &unixPath)
 {
     return ReadFile("/proc/" + std::to_string(pid) + "/maps").value_or("").find(" " + unixPath + "\n") !=
            std::string::npos;
-}
-
-std::string UnixDirOf(pid_t pid)
-{
-    std::error_code error;
-    return fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd", error).string();
-}
-
-pid_t GroupOf(pid_t pid)
-{
-    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat").value_or("");
-    size_t name = stat.rfind(')');
-    int group = -1;
-    if (name == std::string::npos || sscanf(stat.c_str() + name + 1, " %*c %*d %d", &group) != 1)
-        return -1;
-    return group;
 }
 
 // The top-level windows of every Wine process of this run's prefix. A 32-bit

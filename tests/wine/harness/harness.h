@@ -167,6 +167,12 @@ std::string BuildLocale(const std::string &name);
 // -1 when it is gone.
 long ResidentKb(pid_t pid);
 long PeakResidentKb(pid_t pid);
+// What Wine shows of a Windows process: its command line as /proc gives it
+// (the Windows one, its arguments joined by spaces), its Unix working folder,
+// and its process group (-1 when it is gone).
+std::string CommandLineOf(pid_t pid);
+std::string UnixDirOf(pid_t pid);
+pid_t GroupOf(pid_t pid);
 // The full path of a Unix tool found along $PATH; "" when there is none.
 std::string FindInPath(const std::string &name);
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -152,6 +153,34 @@ long ResidentKb(pid_t pid)
 long PeakResidentKb(pid_t pid)
 {
     return StatusKb(pid, "VmHWM");
+}
+
+std::string CommandLineOf(pid_t pid)
+{
+    std::string line = ReadFile("/proc/" + std::to_string(pid) + "/cmdline").value_or("");
+    while (!line.empty() && line.back() == '\0')
+        line.pop_back();
+    for (char &c : line) {
+        if (c == '\0')
+            c = ' ';
+    }
+    return line;
+}
+
+std::string UnixDirOf(pid_t pid)
+{
+    std::error_code error;
+    return fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd", error).string();
+}
+
+pid_t GroupOf(pid_t pid)
+{
+    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat").value_or("");
+    size_t name = stat.rfind(')');
+    int group = -1;
+    if (name == std::string::npos || sscanf(stat.c_str() + name + 1, " %*c %*d %d", &group) != 1)
+        return -1;
+    return group;
 }
 
 }  // namespace winetest

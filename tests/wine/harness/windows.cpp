@@ -8,17 +8,6 @@
 
 namespace winetest {
 
-// The process group of a process, from /proc; -1 when it is gone.
-static pid_t GroupOf(pid_t pid)
-{
-    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat").value_or("");
-    size_t name = stat.rfind(')');
-    int group = -1;
-    if (name == std::string::npos || sscanf(stat.c_str() + name + 1, " %*c %*d %d", &group) != 1)
-        return -1;
-    return group;
-}
-
 // The _NET_WM_PID of an X window; -1 when it has none.
 static pid_t OwnerOf(Window window)
 {
