@@ -282,6 +282,23 @@ for file in "$source_dir"/res/*.bmp "$source_dir/res/appicon.ico"; do
     cmp -s "$file" "$work/res-out/${file##*/}" || fail "${file##*/} was not taken byte for byte"
 done
 
+# The folder it writes to: again the one it wrote, but never a folder of
+# other files, the pictures' own among them, which stay as they were.
+mkdir "$work/foreign" && echo "notes" >"$work/foreign/notes.txt"
+cp -R "$source_dir/res" "$work/own"
+before=$(cd "$work" && find foreign own -type f | sort | xargs sha256sum)
+again=$("$source_dir/tools/convert-art" "$source_dir/res" "$work/res-out" 2>&1) ||
+    fail "convert-art refuses the folder it wrote before: $again"
+for out in foreign own; do
+    said=$("$source_dir/tools/convert-art" "$work/own" "$work/$out" 2>&1) &&
+        fail "convert-art wrote into $out, a folder it did not write"
+    grep -qF "refusing $work/$out: it holds files that convert-art did not write there" <<<"$said" ||
+        fail "convert-art's refusal of $out says: $said"
+done
+[ "$(cd "$work" && find foreign own -type f | sort | xargs sha256sum)" = "$before" ] &&
+    echo "ok: convert-art writes again where it wrote, and refuses, untouched, a folder of other files and the pictures' own" ||
+    fail "convert-art changed a folder it did not write"
+
 # Several faults at once: every one is named, and nothing is built.
 good_folder "$work/bad"
 rm "$work/bad/install.bmp"
