@@ -160,8 +160,9 @@ static std::string RunWorld(const World &world, std::string *leak)
 // file is cmd's, which runs the command line as its own command (the first
 // word looked for its own way, in the current folder or along "PATH"; a
 // network folder refused), so the code is cmd's too, and the substitute
-// knows only the batch file's. Which file starts, with which line, folder
-// and variable, is still compared. Says whether there was one.
+// knows only the batch file's; and cmd sets the per-drive variable of its
+// folder where the start set none. Which file starts, with which line,
+// folder and variable, is still compared. Says whether there was one.
 static std::string WithoutBatchCodes(const std::string &record, bool *batch)
 {
     std::string kept;
@@ -178,6 +179,11 @@ static std::string WithoutBatchCodes(const std::string &record, bool *batch)
             (strncasecmp(line.c_str() + name - 4, ".bat", 4) == 0 ||
              strncasecmp(line.c_str() + name - 4, ".cmd", 4) == 0) && code != std::string::npos) {
             line = line.substr(0, code) + " started, ends with cmd's code\n";
+            // cmd sets its current folder's per-drive variable when the
+            // start left none, so an empty one reads as that folder.
+            size_t folder = line.find("\" in \""), variable = line.find("\" drive variable \"\" started");
+            if (folder != std::string::npos && variable != std::string::npos && folder < variable)
+                line.insert(variable + 18, line.substr(folder + 6, variable - folder - 6));
             afterBatch = true;
             *batch = true;
         } else if (afterBatch && line.compare(0, 7, "result ") == 0) {
