@@ -18,8 +18,8 @@ fail() {
     echo "FAIL: $*"
     status=1
 }
-unset AUTORUN_SIGN_PKCS12 AUTORUN_SIGN_PASSWORD AUTORUN_SIGN_PKCS11_MODULE AUTORUN_SIGN_PKCS11_KEY \
-    AUTORUN_SIGN_PKCS11_CERT AUTORUN_SIGN_PKCS11_ENGINE AUTORUN_SIGN_TIMESTAMP_URL
+# No signing setting of the caller's reaches the tools: every AUTORUN_SIGN_ variable.
+unset "${!AUTORUN_SIGN_@}"
 export SOURCE_DATE_EPOCH=946684800
 
 # The sample product's description with one field's line replaced (or, for
